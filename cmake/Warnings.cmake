@@ -1,0 +1,29 @@
+# Warnings as errors for the project's own code only; Qt's headers come in as system headers.
+add_library(qmbbd_options INTERFACE)
+target_compile_options(qmbbd_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+target_compile_definitions(qmbbd_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+if(QMBBD_SANITIZE)
+  target_compile_options(qmbbd_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(qmbbd_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One call per area library: static, the project's warnings, its folder on the include path of `src/`.
+function(qmbbd_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC qmbbd_options)
+endfunction()
+
+# One Qt Test executable registered with CTest; offscreen unless the test sets its own platform.
+function(qmbbd_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE Qt6::Test qmbbd_options)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=0"
+    LABELS unit TIMEOUT 120)
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+
+namespace qmbbd {
+
+struct AlarmTable;
+class Launcher;
+
+// Compares every armed slot, in slot order, with every second the clock displays, exactly once.
+class AlarmScheduler final : public QObject
+{
+    Q_OBJECT
+public:
+    AlarmScheduler(AlarmTable& table, Launcher& launcher, QObject* parent = nullptr);
+
+    // The clock has shown `second` as `text`.
+    void onSecondShown(const QDateTime& second, const QString& text);
+
+Q_SIGNALS:
+    // Slot n matched with "Display Message" ticked; its command, if any, has been started.
+    void notificationRequested(int slot);
+
+private:
+    AlarmTable& m_table;
+    Launcher& m_launcher;
+    QDateTime m_lastSecond;
+};
+
+} // namespace qmbbd

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/AlarmTable.h"
+#include "platform/Colour.h"
+#include "platform/Services.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qmbbd {
+
+class AlarmScheduler;
+
+// QM_BBD_MAIN: the time in one large label, kept on top, owner of the alarm table for the whole run.
+class ClockWindow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClockWindow(const Services& services, QWidget* parent = nullptr);
+    ~ClockWindow() override;
+
+    // The start-up steps, before the first show: placement, always-on-top flag, colours, alarm table,
+    // timers, enforcement, arming.
+    void load();
+
+    AlarmTable& alarmTable();
+    AlarmScheduler& scheduler();
+    QLabel* timeLabel() const;
+
+    // The time label's colours; the colours window sets them and stores what the clock shows.
+    ColourValue textColour() const;
+    void setTextColour(ColourValue colour);
+    ColourValue backgroundColour() const;
+    void setBackgroundColour(ColourValue colour);
+
+    // The always-on-top enforcement (AlwaysOnTopTimer); switching it off leaves the clock as it stands.
+    void setEnforcement(bool on);
+    bool enforcement() const;
+
+    // The brand button, a right-button press or a double click on the time.
+    void openSettings();
+
+public Q_SLOTS:
+    // The display tick: shows the time source's current second and aims CLOCK_TIMER at the next one.
+    void showTime();
+    // One tick of the always-on-top enforcement.
+    void enforceTopmost();
+
+Q_SIGNALS:
+    void settingsRequested();
+    // A second the clock has put on screen, with its text, once per second displayed.
+    void secondShown(const QDateTime& second, const QString& text);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace qmbbd

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Colour.h"
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QCheckBox;
+class QPushButton;
+class QWidget;
+
+namespace qmbbd {
+
+// Builders for the design's controls: each gets its objectName, its place in twips and its text.
+struct TwipsRect
+{
+    int left, top, width, height;
+};
+
+void placeTwips(QWidget* control, const TwipsRect& r);
+QFont designFont(const QString& family, double points, bool bold);
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+// Black background, green text, single border, centred, "MS Sans Serif" 9.75 pt bold.
+QLabel* makeTitleLabel(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+QCheckBox* makeTickBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+
+// A text box that is greyed (disabled, locked, light grey) or usable (enabled, unlocked, window colour).
+void setTextBoxUsable(QLineEdit* box, bool usable);
+
+
+// "Arial", "Arial Black" and "MS Sans Serif" resolve to metric-compatible fonts where they are missing.
+void installFontSubstitutions();
+
+} // namespace qmbbd

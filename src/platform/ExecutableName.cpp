@@ -1,0 +1,22 @@
+#include "platform/ExecutableName.h"
+
+#include <QCoreApplication>
+
+namespace qmbbd {
+
+QString executableBaseName(const QString& path)
+{
+    QString name = path;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+QString runningExecutableBaseName()
+{
+    return executableBaseName(QCoreApplication::applicationFilePath());
+}
+
+} // namespace qmbbd

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace qmbbd {
+
+class SettingsStore;
+class TimeSource;
+class Launcher;
+class WindowManager;
+
+// The outside world as every window reaches it; tests hand in fakes.
+struct Services
+{
+    SettingsStore& store;
+    TimeSource& time;
+    Launcher& launcher;
+    WindowManager& windows;
+};
+
+} // namespace qmbbd

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMargins>
+#include <QWindow>
+#include <memory>
+
+class QWidget;
+
+namespace qmbbd {
+
+// What the program asks of the desktop's window manager.
+class WindowManager
+{
+public:
+    virtual ~WindowManager() = default;
+    // The window the user works in, or 0 when there is none.
+    virtual WId foregroundWindow() = 0;
+    // Makes a window topmost or not topmost without moving, sizing or activating it.
+    virtual void setTopmost(WId window, bool topmost) = 0;
+    // The frame the window manager will put around `window` (created, not yet shown); zero if unknown.
+    virtual QMargins frameExtents(QWidget* window) = 0;
+    // Keeps a top-level out of the taskbar; call after winId() and before the first show.
+    virtual void setSkipTaskbar(QWidget* window) = 0;
+};
+
+// The backend of this platform and session (X11 through EWMH, Win32, or plain Qt).
+std::unique_ptr<WindowManager> makeWindowManager();
+
+} // namespace qmbbd

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/Keys.h"
+
+class QWidget;
+
+namespace qmbbd {
+
+class SettingsStore;
+class WindowManager;
+
+// The saved outer frame of a window, in twips.
+struct WindowPlacement
+{
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+// Reads Left, Top, Width, Height in this order and places the window's outer frame there with a fixed
+// size. Call once, after the window is built and before its first show.
+WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, SettingsStore& store,
+                                 WindowManager& windows);
+
+// The window's current outer frame in twips; a window that has not moved since its restore gives back
+// exactly the twips it was placed at.
+WindowPlacement currentPlacement(const QWidget* window);
+
+// Writes Left, then Top.
+void savePosition(const QWidget* window, const PlacementKeys& keys, SettingsStore& store);
+
+} // namespace qmbbd
