@@ -1,0 +1,43 @@
+#include "notify/NotificationCenter.h"
+
+#include "model/AlarmTable.h"
+#include "notify/NotificationWindow.h"
+
+#include <QApplication>
+
+namespace qmbbd {
+
+NotificationCenter::NotificationCenter(const Services& services, AlarmTable& table, QWidget* clockWindow,
+                                       QObject* parent)
+    : QObject(parent), m_services(services), m_table(table), m_clockWindow(clockWindow)
+{
+}
+
+NotificationWindow* NotificationCenter::window(int slot) const
+{
+    if (slot < 1 || slot > AlarmTable::slotCount)
+        return nullptr;
+    return m_windows[std::size_t(slot - 1)].data();
+}
+
+void NotificationCenter::showSlot(int slot)
+{
+    if (slot < 1 || slot > AlarmTable::slotCount)
+        return;
+    QPointer<NotificationWindow>& entry = m_windows[std::size_t(slot - 1)];
+    if (entry) {
+        // Still open from an earlier firing: no second window and no reload, just to the front.
+        entry->raise();
+        entry->activateWindow();
+        QApplication::alert(entry);
+        return;
+    }
+    auto* window = new NotificationWindow(m_services, slot, m_clockWindow);
+    connect(window, &NotificationWindow::closed, this,
+            [this](int closedSlot) { m_windows[std::size_t(closedSlot - 1)] = nullptr; });
+    entry = window;
+    window->load(m_table);
+    window->show();
+}
+
+} // namespace qmbbd

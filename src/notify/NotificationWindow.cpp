@@ -1,0 +1,278 @@
+#include "notify/NotificationWindow.h"
+
+#include "model/AlarmTable.h"
+#include "platform/Controls.h"
+#include "platform/Twips.h"
+#include "store/TypedSettings.h"
+#include "store/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+namespace qmbbd {
+
+namespace {
+
+// The design's places and sizes in twips, left and top within the client area.
+namespace place {
+constexpr TwipsRect title1{120, 120, 3375, 315};
+constexpr TwipsRect title2{3600, 120, 1455, 315};
+constexpr TwipsRect notificationLabel{5160, 120, 3375, 315};
+constexpr TwipsRect exLeft{240, 600, 975, 885};
+constexpr TwipsRect name{1440, 600, 5775, 465};
+constexpr TwipsRect exRight{7440, 600, 975, 900};
+constexpr TwipsRect message{1440, 1080, 5775, 420};
+constexpr TwipsRect numberLeft{480, 1680, 495, 495};
+constexpr TwipsRect runCommand{1440, 1560, 1455, 375};
+constexpr TwipsRect runHidden{3000, 1560, 1455, 375};
+constexpr TwipsRect numberRight{7680, 1680, 495, 495};
+constexpr TwipsRect command{1440, 1920, 5775, 285};
+constexpr TwipsRect runNow{240, 2400, 975, 495};
+constexpr TwipsRect autoClose{1440, 2400, 735, 495};
+constexpr TwipsRect autoCloseIn{2400, 2400, 1935, 465};
+constexpr TwipsRect countdown{4440, 2400, 615, 465};
+constexpr TwipsRect startStop{5280, 2400, 975, 495};
+constexpr TwipsRect ok{6480, 2400, 1935, 495};
+} // namespace place
+
+// Designed client areas: the test window's is taller, though its load gives it a slot window's size.
+constexpr int clientWidth = 8655;
+constexpr int slotClientHeight = 3045;
+constexpr int testClientHeight = 4305;
+
+const QString slotCaption = QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! ");
+const QString testCaption = QStringLiteral(
+    "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!");
+const QString arial = QStringLiteral("Arial");
+const QString arialBlack = QStringLiteral("Arial Black");
+
+QLineEdit* makeCentredBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r,
+                          const QFont& font)
+{
+    QLineEdit* box = makeTextBox(parent, name, text, r);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFont(font);
+    return box;
+}
+
+QLineEdit* makeLockedBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r,
+                         const QFont& font)
+{
+    QLineEdit* box = makeCentredBox(parent, name, text, r, font);
+    box->setReadOnly(true);
+    return box;
+}
+
+void setBoxText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+} // namespace
+
+NotificationWindow::NotificationWindow(const Services& services, int slot, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_services(services), m_slot(slot)
+{
+    setObjectName(isTestWindow() ? QStringLiteral("QM_BBD_ALARM_TEST_NOTIFICATION_WINDOW")
+                                 : QStringLiteral("QM_BBD_ALARM_%1_NOTIFICATION_WINDOW").arg(slot));
+    setWindowTitle(isTestWindow() ? testCaption : slotCaption);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
+
+    buildControls();
+    buildTimers();
+    setTabOrder();
+}
+
+void NotificationWindow::buildControls()
+{
+    m_title1 = makeTitleLabel(this, QStringLiteral("QM_BBD_TITLE_1"), QStringLiteral("QUILLOW-MARSHEN"),
+                              place::title1);
+    m_title2 =
+        makeTitleLabel(this, QStringLiteral("QM_BBD_TITLE_2"), QStringLiteral("QM-BBD"), place::title2);
+    m_notificationLabel = makeTitleLabel(this, QStringLiteral("ALARM_NOTIFICATION_LABEL"),
+                                         QStringLiteral("ALARM NOTIFICATION"), place::notificationLabel);
+
+    const QFont exFont = designFont(arial, 36, true);
+    const QFont nameFont = designFont(arialBlack, 14.25, true);
+    const QFont countdownFont = designFont(arialBlack, 12, true);
+    const QString ex = QStringLiteral("!!!");
+
+    m_exLeft = makeLockedBox(this, QStringLiteral("EX_LEFT_TEXTBOX"), ex, place::exLeft, exFont);
+    setColours(m_exLeft, red, black);
+    m_name = makeLockedBox(this, QStringLiteral("ALARM_NAME_TEXTBOX"),
+                           isTestWindow() ? QStringLiteral("!!! TEST ALARM NOTIFICATION !!!")
+                                          : QStringLiteral("ALARM_NAME_TEXTBOX"),
+                           place::name, nameFont);
+    m_exRight = makeLockedBox(this, QStringLiteral("EX_RIGHT_TEXTBOX"), ex, place::exRight, exFont);
+    setColours(m_exRight, red, black);
+    m_message = makeLockedBox(this, QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"),
+                              isTestWindow() ? QStringLiteral("MANUAL COMMAND ONLY - SETTINGS NOT SAVED")
+                                             : QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"),
+                              place::message, designFont(arialBlack, isTestWindow() ? 9.75 : 11.25, true));
+
+    m_numberLeft = makeCentredBox(this, QStringLiteral("ALARM_NUMBER_LEFT_TEXTBOX"), QStringLiteral("X"),
+                                  place::numberLeft, nameFont);
+    setColours(m_numberLeft, yellow, black);
+    m_runCommand = makeTickBox(this, QStringLiteral("ALARM_RUN_COMMAND_TICKBOX"),
+                               QStringLiteral("Run Command"), place::runCommand);
+    m_runCommand->setEnabled(isTestWindow());
+    m_runHidden = makeTickBox(this, QStringLiteral("RUN_HIDDEN_TICKBOX"), QStringLiteral("Run Hidden"),
+                              place::runHidden);
+    m_runHidden->setEnabled(false);
+    m_numberRight = makeCentredBox(this, QStringLiteral("ALARM_NUMBER_RIGHT_TEXTBOX"), QStringLiteral("X"),
+                                   place::numberRight, nameFont);
+    setColours(m_numberRight, yellow, black);
+
+    m_command = makeTextBox(this, QStringLiteral("ALARM_RUN_COMMAND_TEXTBOX"), QStringLiteral("Run Command"),
+                            place::command);
+    m_command->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    m_command->setReadOnly(true);
+    setBackgroundColour(m_command, lightGrey);
+
+    m_runNow = makeButton(this, QStringLiteral("RUN_NOW_BUTTON"), QStringLiteral("RUN NOW"), place::runNow);
+    m_autoClose = makeTickBox(this, QStringLiteral("ALARM_MESSAGE_AUTO_CLOSE_TICKBOX"),
+                              QStringLiteral("Auto Close"), place::autoClose);
+    m_autoCloseIn = makeCentredBox(this, QStringLiteral("AUTOCLOSE_IN_TB"), QStringLiteral("AUTOCLOSE:"),
+                                   place::autoCloseIn, countdownFont);
+    setColours(m_autoCloseIn, cyan, black);
+    m_countdownBox = makeCentredBox(this, QStringLiteral("AUTOCLOSE_COUNTDOWN_TB"), QStringLiteral("00"),
+                                    place::countdown, countdownFont);
+    setColours(m_countdownBox, cyan, black);
+    m_countdownBox->installEventFilter(this);
+    m_startStop =
+        makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
+    m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
+
+    connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_runNow, &QPushButton::clicked, this, &NotificationWindow::runNowClicked);
+    // Esc presses RUN NOW, the window's cancel button; it never closes the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, m_runNow, &QPushButton::click);
+    connect(m_startStop, &QPushButton::clicked, this, &NotificationWindow::startStopClicked);
+    // toggled, not clicked: the load's set of the stored choice must raise the same reaction as a click.
+    connect(m_autoClose, &QCheckBox::toggled, this, &NotificationWindow::autoCloseChanged);
+    if (isTestWindow())
+        connect(m_runCommand, &QCheckBox::toggled, this, &NotificationWindow::applyCommandAreaRule);
+}
+
+void NotificationWindow::buildTimers()
+{
+    // Given their intervals, and the designed-enabled ones started, by the load.
+    auto makeTimer = [this](const QString& name, void (NotificationWindow::*tick)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(name);
+        connect(timer, &QTimer::timeout, this, tick);
+        return timer;
+    };
+    m_countdownTimer =
+        makeTimer(QStringLiteral("ALARM_MESSAGE_AUTOCLOSE_TIMER"), &NotificationWindow::countdownTick);
+    m_flashOnTimer = makeTimer(QStringLiteral("FLASH_ON_TIMER"), &NotificationWindow::flashOn);
+    m_flashOffTimer = makeTimer(QStringLiteral("FLASH_OFF_TIMER"), &NotificationWindow::flashOff);
+}
+
+void NotificationWindow::setTabOrder()
+{
+    QWidget* const order[] = {m_message,    m_ok,     m_autoClose,   m_name,         m_command,
+                              m_runCommand, m_exLeft, m_autoCloseIn, m_countdownBox, m_exRight,
+                              m_startStop,  m_runNow, m_runHidden,   m_numberLeft,   m_numberRight};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+PlacementKeys NotificationWindow::placementKeys() const
+{
+    return isTestWindow() ? placements::testNotification() : placements::slotNotification(m_slot);
+}
+
+void NotificationWindow::load(const AlarmTable& table)
+{
+    if (isTestWindow())
+        loadTest(table);
+    else
+        loadSlot(table);
+}
+
+void NotificationWindow::loadSlot(const AlarmTable& table)
+{
+    SettingsStore& store = m_services.store;
+    restorePlacement(this, placementKeys(), store, m_services.windows);
+    m_autoClose->setChecked(readCheck(store, keys::alarmAutoClose(m_slot)));
+
+    const AlarmSlot& alarm = table.slot(m_slot);
+    setBoxText(m_name, alarm.name);
+    setBoxText(m_message, alarm.message);
+    m_runCommand->setChecked(alarm.runCommand);
+    setBoxText(m_command, alarm.command);
+    m_runHidden->setChecked(alarm.runHidden);
+
+    setWindowTitle(slotCaption + QStringLiteral("- ") + m_name->text());
+    setBoxText(m_numberLeft, alarm.number);
+    setBoxText(m_numberRight, alarm.number);
+    resetCountdown();
+    setIntervals();
+    setCountdownStartState();
+    m_runNow->setEnabled(m_runCommand->isChecked());
+}
+
+void NotificationWindow::loadTest(const AlarmTable& table)
+{
+    restorePlacement(this, placementKeys(), m_services.store, m_services.windows);
+    setBoxText(m_numberLeft, table.testNumber);
+    setBoxText(m_numberRight, table.testNumber);
+    resetCountdown();
+    setIntervals();
+    setCountdownStartState();
+    applyCommandAreaRule(m_runCommand->isChecked());
+}
+
+void NotificationWindow::setIntervals()
+{
+    m_countdownTimer->setInterval(1000);
+    m_flashOnTimer->setInterval(500);
+    m_flashOffTimer->setInterval(500);
+    // The countdown and flash-on timers are enabled by design; from here they run.
+    m_countdownTimer->start();
+    m_flashOnTimer->start();
+}
+
+void NotificationWindow::setCountdownStartState()
+{
+    if (m_autoClose->isChecked()) {
+        m_countdownTimer->start();
+        m_startStop->setText(QStringLiteral("STOP"));
+        m_startStop->setEnabled(true);
+    } else {
+        m_countdownTimer->stop();
+        m_startStop->setText(QStringLiteral("START"));
+        setCountdownText(QStringLiteral("OFF"));
+        m_startStop->setEnabled(false);
+    }
+}
+
+void NotificationWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_countdownTimer->stop();
+        m_flashOnTimer->stop();
+        m_flashOffTimer->stop();
+        savePosition(this, placementKeys(), m_services.store);
+        if (!isTestWindow())
+            writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
+        Q_EMIT closed(m_slot);
+    }
+    event->accept();
+}
+
+} // namespace qmbbd

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/Colour.h"
+#include "platform/Services.h"
+#include "store/Keys.h"
+
+#include <QTime>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace qmbbd {
+
+struct AlarmTable;
+
+// QM_BBD_ALARM_n_NOTIFICATION_WINDOW for slot n, and the test window, which is the same design with a
+// hand-typed command and nothing stored but its place. Deletes itself when it closes.
+class NotificationWindow final : public QWidget
+{
+    Q_OBJECT
+  public:
+    // The slot number of the test window.
+    static constexpr int testWindow = 0;
+
+    // `slot` 1 to 10, or testWindow; `owner` is the window it stays above and blocks while open.
+    NotificationWindow(const Services& services, int slot, QWidget* owner);
+
+    int slot() const { return m_slot; }
+    bool isTestWindow() const { return m_slot == testWindow; }
+
+    // The load sequence: placement and, for a slot window, the slot's texts from `table` and its stored
+    // Auto Close choice. Call once, before the first show.
+    void load(const AlarmTable& table);
+
+    // The time left before the window closes itself.
+    QTime countdownTime() const { return m_countdown; }
+
+  public Q_SLOTS:
+    // The three timers' ticks.
+    void countdownTick();
+    void flashOn();
+    void flashOff();
+
+  Q_SIGNALS:
+    // The window has saved what it keeps and is going away.
+    void closed(int slot);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildTimers();
+    void setTabOrder();
+    void loadSlot(const AlarmTable& table);
+    void loadTest(const AlarmTable& table);
+    void setIntervals();
+    void setCountdownStartState();
+
+    void autoCloseChanged(bool ticked);
+    void startStopClicked();
+    void countdownDoubleClicked();
+    void runNowClicked();
+    void applyCommandAreaRule(bool runCommand);
+    void flashStep(ColourValue colour, QTimer* next, QTimer* current);
+    void resetCountdown();
+    void setCountdownText(const QString& text);
+    PlacementKeys placementKeys() const;
+
+    Services m_services;
+    const int m_slot;
+    QTime m_countdown;
+    bool m_closed = false;
+
+    QLabel* m_title1 = nullptr;
+    QLabel* m_title2 = nullptr;
+    QLabel* m_notificationLabel = nullptr;
+    QLineEdit* m_exLeft = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_exRight = nullptr;
+    QLineEdit* m_message = nullptr;
+    QLineEdit* m_numberLeft = nullptr;
+    QCheckBox* m_runCommand = nullptr;
+    QCheckBox* m_runHidden = nullptr;
+    QLineEdit* m_numberRight = nullptr;
+    QLineEdit* m_command = nullptr;
+    QPushButton* m_runNow = nullptr;
+    QCheckBox* m_autoClose = nullptr;
+    QLineEdit* m_autoCloseIn = nullptr;
+    QLineEdit* m_countdownBox = nullptr;
+    QPushButton* m_startStop = nullptr;
+    QPushButton* m_ok = nullptr;
+
+    QTimer* m_countdownTimer = nullptr;
+    QTimer* m_flashOnTimer = nullptr;
+    QTimer* m_flashOffTimer = nullptr;
+};
+
+} // namespace qmbbd
