@@ -1,0 +1,264 @@
+#include "alarms/AlarmSettingsWindow.h"
+
+#include "alarms/FiringHint.h"
+#include "model/AlarmTable.h"
+#include "notify/TestNotification.h"
+#include "platform/Controls.h"
+#include "platform/TimeSource.h"
+#include "store/Keys.h"
+#include "store/TypedSettings.h"
+#include "store/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qmbbd {
+
+namespace {
+
+constexpr TwipsRect okAt{9120, 7320, 2655, 495};
+constexpr TwipsRect testAt{2160, 7320, 3015, 495};
+constexpr TwipsRect masterAt{5520, 120, 2415, 255};
+
+struct TitleDesign
+{
+    const char* name;
+    const char* text;
+    TwipsRect place;
+};
+constexpr TitleDesign titles[] = {
+    {"QM_BBD_TITLE_1", "QUILLOW-MARSHEN", {120, 120, 2175, 315}},
+    {"QM_BBD_TITLE_2", "BIM-BAM-DIAL", {2400, 120, 2775, 315}},
+    {"QM_BIM_BAM_DIAL_TITLE_2", "QM-BBD - V3", {8040, 120, 2295, 315}},
+    {"ALARM_SETTINGS_LABEL", "ALARM SETTINGS", {10440, 120, 3015, 315}},
+};
+
+// Separators: a line is drawn two pixels thick, centred on its design coordinate.
+constexpr int lineThickness = 30;
+constexpr int horizontalLinesY[] = {480, 1800, 3120, 4440, 5760, 7080};
+constexpr TwipsRect verticalLine{6840 - lineThickness / 2, 480, lineThickness, 7080 - 480};
+
+void makeLine(QWidget* window, int index, QFrame::Shape shape, const TwipsRect& r)
+{
+    auto* line = new QFrame(window);
+    line->setObjectName(QStringLiteral("SEPARATOR_LINE_%1").arg(index));
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    placeTwips(line, r);
+}
+
+} // namespace
+
+AlarmSettingsWindow::AlarmSettingsWindow(const Services& services, AlarmTable& table, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint)
+    , m_services(services)
+    , m_table(table)
+{
+    setObjectName(QStringLiteral("QM_BBD_ALARM_SETTINGS"));
+    setWindowTitle(QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    connectRules();
+}
+
+AlarmSettingsWindow::~AlarmSettingsWindow() = default;
+
+void AlarmSettingsWindow::createControls()
+{
+    // Created first, so it leads the focus order and holds the focus when the window opens.
+    m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), okAt);
+    m_ok->setFocus();
+
+    for (const TitleDesign& t : titles)
+        makeTitleLabel(this, QString::fromLatin1(t.name), QString::fromLatin1(t.text), t.place);
+    m_master = makeTickBox(this, QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("Enable Alarms"), masterAt);
+    m_master->setFont(designFont(QStringLiteral("Arial Black"), 11.25, true));
+
+    int lineIndex = 1;
+    for (int y : horizontalLinesY)
+        makeLine(this, lineIndex++, QFrame::HLine, {120, y - lineThickness / 2, 13440 - 120, lineThickness});
+    makeLine(this, lineIndex, QFrame::VLine, verticalLine);
+
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        m_slots.at(std::size_t(n - 1)) = createSlotGroup(this, n);
+        m_slots.at(std::size_t(n - 1)).time->installEventFilter(this);
+    }
+
+    m_test = makeButton(this, QStringLiteral("TEST_ALARM_WINDOW_BUTTON"), QStringLiteral("Test Alarm Notification Window"),
+                        testAt);
+}
+
+void AlarmSettingsWindow::connectRules()
+{
+    // The rules hang on toggled, not clicked: a value set by loading or by another rule must run the
+    // box's rule at once, as a user's click does, whether or not the box is enabled.
+    connect(m_master, &QCheckBox::toggled, this, &AlarmSettingsWindow::masterRule);
+    for (SlotGroup& group : m_slots) {
+        SlotGroup* g = &group;
+        connect(g->tick, &QCheckBox::toggled, this, [this, g](bool ticked) { slotRule(*g, ticked); });
+        connect(g->display, &QCheckBox::toggled, this, [g](bool ticked) { displayRule(*g, ticked); });
+        connect(g->run, &QCheckBox::toggled, this, [g](bool ticked) { runRule(*g, ticked); });
+        connect(g->time, &QLineEdit::textChanged, this, [this, g] { updateFiringHint(*g); });
+    }
+    connect(m_ok, &QPushButton::clicked, this, &AlarmSettingsWindow::commit);
+    connect(m_test, &QPushButton::clicked, this, &AlarmSettingsWindow::openTestWindow);
+}
+
+void AlarmSettingsWindow::load()
+{
+    SettingsStore& store = m_services.store;
+    restorePlacement(this, placements::alarmSettings(), store, m_services.windows);
+    m_master->setChecked(readCheck(store, keys::enableAlarms()));
+    for (SlotGroup& g : m_slots)
+        g.tick->setChecked(readCheck(store, keys::alarmTick(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.name->setText(readText(store, keys::alarmName(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.time->setText(readText(store, keys::alarmTime(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.display->setChecked(readCheck(store, keys::alarmDisplayMessage(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.message->setText(readText(store, keys::alarmMessage(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.run->setChecked(readCheck(store, keys::alarmRunCommand(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.command->setText(readText(store, keys::alarmCommand(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.autoClose->setChecked(readCheck(store, keys::alarmAutoClose(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.runHidden->setChecked(readCheck(store, keys::alarmRunHidden(g.number)));
+    for (SlotGroup& g : m_slots) {
+        g.name->setCursorPosition(0);
+        g.message->setCursorPosition(0);
+        g.command->setCursorPosition(0);
+        updateFiringHint(g);
+    }
+}
+
+void AlarmSettingsWindow::masterRule(bool ticked)
+{
+    for (SlotGroup& g : m_slots)
+        g.tick->setEnabled(ticked);
+    writeCheck(m_services.store, keys::enableAlarms(), ticked);
+    // Switching off also disarms all ten slots at once, whether or not OK follows.
+    m_table.setAlarmsEnabled(ticked);
+    for (SlotGroup& g : m_slots)
+        g.runHidden->setEnabled(ticked);
+    if (!ticked) {
+        for (SlotGroup& g : m_slots)
+            g.tick->setChecked(false);
+    }
+}
+
+void AlarmSettingsWindow::slotRule(SlotGroup& g, bool ticked)
+{
+    g.display->setEnabled(ticked);
+    g.run->setEnabled(ticked);
+    setTextBoxUsable(g.name, ticked);
+    setTextBoxUsable(g.time, ticked);
+    g.runHidden->setEnabled(ticked);
+    if (!ticked) {
+        g.runHidden->setChecked(false);
+        g.run->setChecked(false);
+    }
+    g.autoClose->setEnabled(ticked);
+    if (!ticked) {
+        g.autoClose->setChecked(false);
+        g.display->setChecked(false);
+    }
+}
+
+void AlarmSettingsWindow::displayRule(SlotGroup& g, bool ticked)
+{
+    setTextBoxUsable(g.message, ticked);
+}
+
+void AlarmSettingsWindow::runRule(SlotGroup& g, bool ticked)
+{
+    setTextBoxUsable(g.command, ticked);
+    g.runHidden->setEnabled(ticked);
+    if (!ticked)
+        g.runHidden->setChecked(false);
+}
+
+void AlarmSettingsWindow::updateFiringHint(SlotGroup& g)
+{
+    g.time->setToolTip(firingHint(g.time->text(), m_services.time.now(), QLocale()));
+}
+
+bool AlarmSettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wait in the hint goes stale while the window stays open; refresh it when it is shown.
+    if (event->type() == QEvent::ToolTip) {
+        for (SlotGroup& g : m_slots) {
+            if (g.time == watched)
+                updateFiringHint(g);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlarmSettingsWindow::commit()
+{
+    SettingsStore& store = m_services.store;
+    savePosition(this, placements::alarmSettings(), store);
+    writeCheck(store, keys::enableAlarms(), m_master->isChecked());
+    for (const SlotGroup& g : m_slots) {
+        writeCheck(store, keys::alarmTick(g.number), g.tick->isChecked());
+        writeText(store, keys::alarmName(g.number), g.name->text());
+        writeText(store, keys::alarmTime(g.number), g.time->text());
+        writeText(store, keys::alarmMessage(g.number), g.message->text());
+        writeCheck(store, keys::alarmRunCommand(g.number), g.run->isChecked());
+        writeText(store, keys::alarmCommand(g.number), g.command->text());
+    }
+    for (const SlotGroup& g : m_slots)
+        writeCheck(store, keys::alarmDisplayMessage(g.number), g.display->isChecked());
+    for (const SlotGroup& g : m_slots)
+        writeCheck(store, keys::alarmAutoClose(g.number), g.autoClose->isChecked());
+    for (const SlotGroup& g : m_slots)
+        writeCheck(store, keys::alarmRunHidden(g.number), g.runHidden->isChecked());
+
+    for (const SlotGroup& g : m_slots) {
+        AlarmSlot& s = m_table.slot(g.number);
+        s.enabled = g.tick->isChecked();
+        s.displayMessage = g.display->isChecked();
+        s.runCommand = g.run->isChecked();
+        s.name = g.name->text();
+        s.time = g.time->text();
+        s.message = g.message->text();
+        s.command = g.command->text();
+        s.runHidden = g.runHidden->isChecked();
+    }
+    for (const SlotGroup& g : m_slots)
+        m_table.slot(g.number).autoClose = g.autoClose->isChecked();
+    m_table.applyArmingRule();
+    close();
+}
+
+void AlarmSettingsWindow::closeEvent(QCloseEvent* event)
+{
+    savePosition(this, placements::alarmSettings(), m_services.store);
+    event->accept();
+}
+
+void AlarmSettingsWindow::openTestWindow()
+{
+    // Nothing is handed over and nothing saved: the test window works from its own controls.
+    openTestNotificationWindow(m_services, m_table, this);
+}
+
+AlarmSettingsWindow* openAlarmSettingsWindow(const Services& services, AlarmTable& table, QWidget* owner)
+{
+    auto* window = new AlarmSettingsWindow(services, table, owner);
+    window->load();
+    window->show();
+    return window;
+}
+
+} // namespace qmbbd
