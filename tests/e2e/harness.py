@@ -47,7 +47,7 @@ def _child_setup():
         pass
 
 
-def _kill_group(proc, grace=3.0):
+def stop(proc, grace=3.0):
     """Ends a process started by this harness and everything in its process group."""
     if proc is None:
         return
@@ -205,13 +205,16 @@ def _parse_xprop(output):
 class XSession:
     """Xvfb on a free display with openbox running; helpers that drive it from outside."""
 
-    def __init__(self):
+    def __init__(self, display=None):
+        """Starts Xvfb + openbox; given a display, uses it instead and starts nothing there."""
         self.tmp = tempfile.mkdtemp(prefix="qmbbd-e2e-")
         self.procs = []
-        self.display = None
+        self.display = display
         self.runtime_dir = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
         _SESSIONS.append(self)
+        if display:
+            return
         try:
             self._start_xvfb()
             self._start_openbox()
@@ -265,7 +268,7 @@ class XSession:
     def close(self):
         """Kills everything started in this session (last first) and removes its files."""
         for proc in reversed(self.procs):
-            _kill_group(proc)
+            stop(proc)
         self.procs = []
         shutil.rmtree(self.tmp, ignore_errors=True)
         if self in _SESSIONS:
@@ -460,7 +463,7 @@ class App:
 
     def kill(self):
         """Ends the process group at once."""
-        _kill_group(self.proc, grace=2.0)
+        stop(self.proc, grace=2.0)
 
     def read_store(self):
         """This program's store file (see read_store())."""
