@@ -393,8 +393,10 @@ class XSession:
 
     def click(self, wid, x, y, button=1, count=1):
         """Moves the pointer to x, y of the window's client area and clicks button count times."""
-        self.run("xdotool", "mousemove", "--sync", "--window", str(wid), str(x), str(y))
-        self.run("xdotool", "click", "--repeat", str(count), "--delay", "80", str(button))
+        # One call: XTEST events reach the server in order. (mousemove --sync hangs when the
+        # pointer already is at the target.)
+        self.run("xdotool", "mousemove", "--window", str(wid), str(x), str(y),
+                 "click", "--repeat", str(count), "--delay", "80", str(button))
 
     def right_click(self, wid, x, y):
         """Right-button click at x, y of the window's client area."""
