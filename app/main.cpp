@@ -1,4 +1,3 @@
-#include "clock/AlarmScheduler.h"
 #include "clock/ClockWindow.h"
 #include "platform/Controls.h"
 #include "platform/ExecutableName.h"
@@ -9,8 +8,23 @@
 
 #include <QApplication>
 
+namespace {
+
+// On a Wayland session that also offers XWayland the clock runs through X11, where it can place itself
+// and keep itself on top; a platform the user chose stays as chosen.
+void preferXWayland()
+{
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                         qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
+    if (wayland && qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    preferXWayland();
     QApplication app(argc, argv);
     qmbbd::installFontSubstitutions();
 
@@ -21,8 +35,6 @@ int main(int argc, char* argv[])
     const qmbbd::Services services{*store, time, *launcher, *windows};
 
     qmbbd::ClockWindow clock(services);
-    QObject::connect(&clock, &qmbbd::ClockWindow::secondShown, &clock.scheduler(),
-                     &qmbbd::AlarmScheduler::onSecondShown);
     clock.load();
     clock.show();
     return app.exec();

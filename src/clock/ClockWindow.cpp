@@ -3,48 +3,131 @@
 #include "clock/AlarmScheduler.h"
 #include "platform/Controls.h"
 #include "platform/TimeSource.h"
+#include "platform/Twips.h"
 #include "platform/WindowManager.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace qmbbd {
 
-// Placeholder: the clock helper completes this window.
+namespace {
+
+constexpr TwipsRect buttonPlace{120, 120, 735, 615};
+constexpr TwipsRect labelPlace{960, 120, 2355, 675};
+constexpr int enforcementInterval = 1000;
+
+// The brand logo: the two words in green capitals on black, one per line, as large as they fit.
+QPixmap brandLogo(const QSize& size)
+{
+    QPixmap logo(size);
+    logo.fill(Qt::black);
+    const QString first = QStringLiteral("QUILLOW");
+    const QString second = QStringLiteral("MARSHEN");
+    QFont font = designFont(QStringLiteral("Arial"), 8, true);
+    for (int pixels = size.height() / 2; pixels > 4; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second)) <= size.width() &&
+            2 * metrics.height() <= size.height())
+            break;
+    }
+    QPainter painter(&logo);
+    painter.setFont(font);
+    painter.setPen(toQColor(green));
+    const QRect top(0, 0, size.width(), size.height() / 2);
+    painter.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, first);
+    painter.drawText(top.translated(0, top.height()), Qt::AlignHCenter | Qt::AlignTop, second);
+    return logo;
+}
+
+} // namespace
+
+int millisecondsToNextSecond(const QTime& now)
+{
+    return 1000 - now.msec();
+}
+
 struct ClockWindow::Private
 {
     Services services;
     AlarmTable table;
     AlarmScheduler* scheduler = nullptr;
+    QPushButton* button = nullptr;
     QLabel* label = nullptr;
     QTimer* clockTimer = nullptr;
     QTimer* topTimer = nullptr;
+    // The second on screen; a tick that lands before the next one leaves everything as it is.
+    QDateTime shownSecond;
 };
 
 ClockWindow::ClockWindow(const Services& services, QWidget* parent)
-    : QWidget(parent), d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr})
+    : QWidget(parent), d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}})
 {
     setObjectName(QStringLiteral("QM_BBD_MAIN"));
     setWindowTitle(QStringLiteral("QM-BIM-BAM-DIAL - V3"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Qt takes tool windows out of the quit-on-last-close rule; closing the clock ends the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     d->scheduler = new AlarmScheduler(d->table, services.launcher, this);
-    d->label = makeLabel(this, QStringLiteral("TIME_LABEL"), QStringLiteral("--:--:--"), {960, 120, 2355, 675});
+    buildControls();
+
     d->clockTimer = new QTimer(this);
     d->clockTimer->setObjectName(QStringLiteral("CLOCK_TIMER"));
+    // Aimed at the next second boundary on every tick instead of polling every millisecond.
+    d->clockTimer->setTimerType(Qt::PreciseTimer);
+    d->clockTimer->setSingleShot(true);
+    connect(d->clockTimer, &QTimer::timeout, this, &ClockWindow::showTime);
+
     d->topTimer = new QTimer(this);
     d->topTimer->setObjectName(QStringLiteral("AlwaysOnTopTimer"));
-    connect(d->clockTimer, &QTimer::timeout, this, &ClockWindow::showTime);
+    d->topTimer->setTimerType(Qt::PreciseTimer);
+    connect(d->topTimer, &QTimer::timeout, this, &ClockWindow::enforceTopmost);
 }
 
 ClockWindow::~ClockWindow() = default;
 
+void ClockWindow::buildControls()
+{
+    d->button = makeButton(this, QStringLiteral("QUILLOW_MARSHEN_BUTTON"), QString(), buttonPlace);
+    const QSize logoSize = d->button->size() - QSize(6, 6);
+    d->button->setIcon(QIcon(brandLogo(logoSize)));
+    d->button->setIconSize(logoSize);
+    d->button->setStyleSheet(QStringLiteral("QPushButton { background-color: black; border: 2px outset #505050; }"
+                                            "QPushButton:pressed { border-style: inset; }"));
+    d->button->setDefault(true);
+    connect(d->button, &QPushButton::clicked, this, &ClockWindow::openSettings);
+
+    d->label = makeLabel(this, QStringLiteral("TIME_LABEL"), QStringLiteral("--:--:--"), labelPlace);
+    d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
+    d->label->setAlignment(Qt::AlignCenter);
+    d->label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    d->label->setLineWidth(1);
+    d->label->installEventFilter(this);
+    setColours(d->label, green, black);
+}
+
 void ClockWindow::load()
 {
-    restorePlacement(this, placements::clockMain(), d->services.store, d->services.windows);
-    d->table.load(d->services.store);
-    d->clockTimer->start(1000);
+    Services& s = d->services;
+    restorePlacement(this, placements::clockMain(), s.store, s.windows);
+    s.windows.setSkipTaskbar(this);
+    const bool alwaysOnTop = readCheck(s.store, keys::alwaysOnTopForClock());
+    setTextColour(readColour(s.store, keys::clockForeColour()));
+    setBackgroundColour(readColour(s.store, keys::clockBackColour()));
+    d->table.load(s.store);
+    d->topTimer->setInterval(enforcementInterval);
+    // The first tick comes as soon as the event loop runs; from then on each tick aims at the next second.
+    d->clockTimer->start(1);
+    setEnforcement(alwaysOnTop);
+    d->table.applyArmingRule();
 }
 
 AlarmTable& ClockWindow::alarmTable() { return d->table; }
@@ -54,18 +137,93 @@ ColourValue ClockWindow::textColour() const { return qmbbd::textColour(d->label)
 void ClockWindow::setTextColour(ColourValue colour) { qmbbd::setTextColour(d->label, colour); }
 ColourValue ClockWindow::backgroundColour() const { return qmbbd::backgroundColour(d->label); }
 void ClockWindow::setBackgroundColour(ColourValue colour) { qmbbd::setBackgroundColour(d->label, colour); }
-void ClockWindow::setEnforcement(bool on) { on ? d->topTimer->start(1000) : d->topTimer->stop(); }
+
+void ClockWindow::setEnforcement(bool on)
+{
+    if (!on)
+        d->topTimer->stop();
+    else if (!d->topTimer->isActive())
+        d->topTimer->start(enforcementInterval);
+}
+
 bool ClockWindow::enforcement() const { return d->topTimer->isActive(); }
 void ClockWindow::openSettings() { Q_EMIT settingsRequested(); }
 
 void ClockWindow::showTime()
 {
     const QDateTime now = d->services.time.now();
-    const QString text = timeText(now.time(), QLocale());
-    d->label->setText(text);
-    Q_EMIT secondShown(now, text);
+    const int nextTick = millisecondsToNextSecond(now.time());
+    const QDateTime second = now.addMSecs(-now.time().msec());
+    if (second != d->shownSecond) {
+        d->shownSecond = second;
+        const QString text = timeText(second.time(), QLocale());
+        if (d->label->text() != text)
+            d->label->setText(text);
+        d->scheduler->onSecondShown(second, text);
+        Q_EMIT secondShown(second, text);
+        // An enforcement tick due before the next second runs now, so the program wakes once a second.
+        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= nextTick + 1) {
+            d->topTimer->start();
+            enforceTopmost();
+        }
+    }
+    d->clockTimer->start(nextTick);
 }
 
-void ClockWindow::enforceTopmost() {}
+void ClockWindow::enforceTopmost()
+{
+    WindowManager& windows = d->services.windows;
+    const WId clock = winId();
+    if (windows.foregroundWindow() == clock)
+        return;
+    const WId foreground = windows.foregroundWindow();
+    // The program's own windows (owned by the clock) stay above it rather than being demoted.
+    if (foreground != 0 && foreground != clock && !isOwnWindow(foreground))
+        windows.setTopmost(foreground, false);
+    windows.setTopmost(clock, true);
+}
+
+bool ClockWindow::isOwnWindow(WId window) const
+{
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::any_of(all.begin(), all.end(), [window](QWindow* w) { return w->handle() && w->winId() == window; });
+}
+
+void ClockWindow::closeEvent(QCloseEvent* event)
+{
+    savePosition(this, placements::clockMain(), d->services.store);
+    d->services.store.flush();
+    event->accept();
+}
+
+void ClockWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The window manager may offer to iconify it anyway; a clock outside the taskbar would be lost.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+}
+
+void ClockWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        d->button->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool ClockWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (watched == d->label && (press || doubleClick)) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if ((press && button == Qt::RightButton) || (doubleClick && button == Qt::LeftButton)) {
+            openSettings();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace qmbbd

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -14,6 +15,9 @@ class QTimer;
 namespace qmbbd {
 
 class AlarmScheduler;
+
+// How long after `now` the next wall-clock second begins, in whole milliseconds (1 to 1000).
+int millisecondsToNextSecond(const QTime& now);
 
 // QM_BBD_MAIN: the time in one large label, kept on top, owner of the alarm table for the whole run.
 class ClockWindow final : public QWidget
@@ -52,10 +56,20 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void settingsRequested();
-    // A second the clock has put on screen, with its text, once per second displayed.
+    // A second the clock has put on screen, with its text, once per second displayed (after the
+    // scheduler has checked it).
     void secondShown(const QDateTime& second, const QString& text);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildControls();
+    bool isOwnWindow(WId window) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -26,4 +26,8 @@ public:
 // The backend of this platform and session (X11 through EWMH, Win32, or plain Qt).
 std::unique_ptr<WindowManager> makeWindowManager();
 
+// Plain Qt: knows only the program's own windows and keeps the clock up with Qt's stay-on-top hint;
+// used where no native backend applies (macOS, Wayland without XWayland, offscreen).
+std::unique_ptr<WindowManager> makeQtWindowManager();
+
 } // namespace qmbbd

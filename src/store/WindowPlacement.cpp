@@ -4,15 +4,68 @@
 #include "platform/WindowManager.h"
 #include "store/TypedSettings.h"
 
+#include <QEvent>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace qmbbd {
 
 namespace {
+
 // Kept on the window so that an unmoved window saves back the exact twips it was placed at.
 constexpr const char* placedTwips = "qmbbdPlacedTwips";
 constexpr const char* placedPixels = "qmbbdPlacedPixels";
+// X11 coordinates are 16-bit; a stored value beyond them places nothing sensible.
+constexpr int pixelLimit = 32767;
+
+int toPixels(float twips, int minimum)
+{
+    return std::clamp(twipsToPixels(std::clamp(double(twips), -1e9, 1e9)), minimum, pixelLimit);
+}
+
+// Sizes the client area so that the frame fills `outer`.
+void fitFrame(QWidget* window, const QRect& outer, const QMargins& frame)
+{
+    window->setFixedSize(std::max(1, outer.width() - frame.left() - frame.right()),
+                         std::max(1, outer.height() - frame.top() - frame.bottom()));
+}
+
+// A window manager may answer for an unmapped window with a frame that differs from the one it then
+// draws (openbox adds a resize handle); once the window is on screen the real frame is fitted.
+class FrameCheck final : public QObject
+{
+public:
+    FrameCheck(QWidget* window, const QRect& outer, const QMargins& assumed, WindowManager& windows)
+        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed), m_windows(windows)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            const QMargins frame = m_windows.frameExtents(m_window);
+            if (frame != m_assumed) {
+                fitFrame(m_window, m_outer, frame);
+                if (frame.left() != m_assumed.left() || frame.top() != m_assumed.top())
+                    m_window->windowHandle()->setFramePosition(m_outer.topLeft());
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QRect m_outer;
+    QMargins m_assumed;
+    WindowManager& m_windows;
+};
+
 } // namespace
 
 WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, SettingsStore& store,
@@ -24,15 +77,18 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
     p.width = readPlacement(store, keys.width());
     p.height = readPlacement(store, keys.height());
 
-    const QRect outer(twipsToPixels(p.left), twipsToPixels(p.top), std::max(1, twipsToPixels(p.width)),
-                      std::max(1, twipsToPixels(p.height)));
+    const QRect outer(toPixels(p.left, -pixelLimit), toPixels(p.top, -pixelLimit), toPixels(p.width, 1),
+                      toPixels(p.height, 1));
+    // The window manager answers for the window as it will be: fixed size, created, not yet shown.
+    window->setFixedSize(outer.size());
     window->winId();
     const QMargins frame = windows.frameExtents(window);
-    window->setFixedSize(std::max(1, outer.width() - frame.left() - frame.right()),
-                         std::max(1, outer.height() - frame.top() - frame.bottom()));
-    window->move(outer.topLeft());
+    fitFrame(window, outer, frame);
+    // Before the first show Qt positions the client area; the frame goes around it.
+    window->move(outer.topLeft() + QPoint(frame.left(), frame.top()));
     window->setProperty(placedTwips, QPointF(p.left, p.top));
     window->setProperty(placedPixels, outer.topLeft());
+    new FrameCheck(window, outer, frame, windows);
     return p;
 }
 
