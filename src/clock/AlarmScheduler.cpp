@@ -2,18 +2,62 @@
 
 #include "model/AlarmTable.h"
 #include "platform/Launcher.h"
+#include "platform/TimeSource.h"
+
+#include <QLocale>
 
 namespace qmbbd {
 
-// Placeholder: the scheduler work completes this.
+namespace {
+
+QDateTime wholeSecond(const QDateTime& moment)
+{
+    return moment.addMSecs(-moment.time().msec());
+}
+
+} // namespace
+
 AlarmScheduler::AlarmScheduler(AlarmTable& table, Launcher& launcher, QObject* parent)
     : QObject(parent), m_table(table), m_launcher(launcher)
 {
 }
 
-void AlarmScheduler::onSecondShown(const QDateTime& second, const QString&)
+void AlarmScheduler::onSecondShown(const QDateTime& second, const QString& text)
 {
-    m_lastSecond = second;
+    const QDateTime shown = wholeSecond(second);
+    const QDateTime last = m_lastSecond;
+    if (last.isValid() && shown == last)
+        return;
+    // Recorded before anything fires, so whatever a firing sets off sees this second as done.
+    m_lastSecond = shown;
+
+    // Counted in real elapsed seconds, so a daylight-saving change neither invents nor drops one.
+    const qint64 gap = last.isValid() ? last.secsTo(shown) : 0;
+    if (gap >= 2 && gap <= maxCatchUpSeconds) {
+        for (qint64 k = 1; k < gap; ++k)
+            compareSecond(timeText(last.addSecs(k).time(), QLocale()));
+    }
+    compareSecond(text);
+}
+
+void AlarmScheduler::compareSecond(const QString& text)
+{
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        // Read at each comparison: a slot disarmed by an earlier firing is left alone at once.
+        const AlarmSlot& slot = m_table.slot(n);
+        if (slot.armed && slot.time == text)
+            fire(n);
+    }
+}
+
+void AlarmScheduler::fire(int n)
+{
+    const AlarmSlot& slot = m_table.slot(n);
+    if (slot.runCommand)
+        startCommand(m_launcher, QStringLiteral("alarm %1").arg(n), slot.command, slot.runHidden);
+    // The notification shows even when the command could not start: it is the user's other sign.
+    if (slot.displayMessage)
+        Q_EMIT notificationRequested(n);
 }
 
 } // namespace qmbbd
