@@ -1,0 +1,39 @@
+// The Windows backend: the per-user registry through QSettings' native format,
+// HKEY_CURRENT_USER\Software\QM_BBD\<section>.
+#include "store/SettingsStore.h"
+
+#include <QSettings>
+
+namespace qmbbd {
+
+namespace {
+
+class RegistrySettingsStore final : public SettingsStore
+{
+public:
+    explicit RegistrySettingsStore(const QString& section)
+        : m_settings(QSettings::NativeFormat, QSettings::UserScope, applicationName, section)
+    {
+    }
+
+    QString read(const QString& key, const QString& defaultText) override
+    {
+        return m_settings.value(key, defaultText).toString();
+    }
+
+    void write(const QString& key, const QString& text) override { m_settings.setValue(key, text); }
+
+    void flush() override { m_settings.sync(); }
+
+private:
+    QSettings m_settings;
+};
+
+} // namespace
+
+std::unique_ptr<SettingsStore> openSettingsStore(const QString& section)
+{
+    return std::make_unique<RegistrySettingsStore>(section);
+}
+
+} // namespace qmbbd

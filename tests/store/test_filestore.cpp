@@ -1,0 +1,330 @@
+#include "support/StderrCapture.h"
+#include "StoreFiles.h"
+#include "store/FileSettingsStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace qmbbd;
+using namespace qmbbd::test;
+
+namespace {
+
+const QString section = QStringLiteral("qm-bbd");
+
+// A private config home per test; `open()` makes a store on it as a fresh start of the program would.
+struct Home
+{
+    QTemporaryDir dir;
+    QString config = dir.path() + QStringLiteral("/config");
+    QString folder = config + QStringLiteral("/QM_BBD");
+    QString file = folder + QStringLiteral("/qm-bbd.conf");
+    std::unique_ptr<FileSettingsStore> open() const { return std::make_unique<FileSettingsStore>(config, section); }
+    void makeFolder() const { QDir().mkpath(folder); }
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+class TestFileStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTripsEveryText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("leading and trailing spaces") << QStringLiteral("  Wake up  ");
+        QTest::newRow("only spaces") << QStringLiteral("   ");
+        QTest::newRow("colour text") << QStringLiteral("&H0000FF00&");
+        QTest::newRow("windows path") << QStringLiteral("C:\\Program Files\\x.exe");
+        QTest::newRow("trailing backslash") << QStringLiteral("C:\\dir\\");
+        QTest::newRow("backslash n literally") << QStringLiteral("a\\nb\\\\r");
+        QTest::newRow("quotes") << QStringLiteral("\"C:\\a b\\c.exe\" --say 'hi there'");
+        QTest::newRow("equals signs") << QStringLiteral("a=b==c=");
+        QTest::newRow("hash") << QStringLiteral("#not a comment # either");
+        QTest::newRow("non-ASCII") << QStringLiteral("Grüße, 時計, Ωmega, 🙂");
+        QTest::newRow("line breaks") << QStringLiteral("line 1\nline 2\r\nline 3\r\n\n");
+        QTest::newRow("tab and controls") << QStringLiteral("a\tb\x01\x1f");
+        QString longText;
+        for (int i = 0; longText.size() < 10000; ++i)
+            longText += QStringLiteral("%1 é\\=#\n").arg(i);
+        QTest::newRow("10,000 characters") << longText.left(10000);
+    }
+
+    void roundTripsEveryText()
+    {
+        QFETCH(QString, text);
+        Home home;
+        {
+            const auto store = home.open();
+            store->write(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), text);
+            store->write(QStringLiteral("ALARM_2_NAME_TEXTBOX"), QStringLiteral("after"));
+            QCOMPARE(store->read(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("default")), text);
+            store->flush();
+        }
+        const auto reopened = home.open();
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("default")), text);
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_2_NAME_TEXTBOX"), QStringLiteral("default")),
+                 QStringLiteral("after"));
+        // One line per key: nothing in the text can break the file's structure.
+        QCOMPARE(fileBytes(home.file).count('\n'), 2);
+    }
+
+    void absentAndPresentEmptyDiffer()
+    {
+        Home home;
+        {
+            const auto store = home.open();
+            QCOMPARE(store->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QStringLiteral("Alarm Name")),
+                     QStringLiteral("Alarm Name"));
+            store->write(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QString());
+            QCOMPARE(store->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QStringLiteral("Alarm Name")), QString());
+        }
+        QCOMPARE(fileBytes(home.file), QByteArray("ALARM_1_NAME_TEXTBOX=\n"));
+        const auto reopened = home.open();
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QStringLiteral("Alarm Name")), QString());
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_2_NAME_TEXTBOX"), QStringLiteral("Alarm Name")),
+                 QStringLiteral("Alarm Name"));
+    }
+
+    void readsAFileWrittenByHand()
+    {
+        Home home;
+        home.makeFolder();
+        QVERIFY(writeFile(home.file, "\xEF\xBB\xBF"
+                                     "# my clock\r\n"
+                                     "CLOCK-MAIN-Left=-1500\r\n"
+                                     "junk line without equals\r\n"
+                                     "=value without key\n"
+                                     "\n"
+                                     "ALARM_1_NAME_TEXTBOX= spaced name \n"
+                                     "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
+                                     "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
+                                     "#ALARM_3_NAME_TEXTBOX=commented out\n"
+                                     "ALARM_4_NAME_TEXTBOX=first\n"
+                                     "ALARM_4_NAME_TEXTBOX=second\n"
+                                     "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
+                                     "ALARM_6_NAME_TEXTBOX=no newline at the end"));
+        const auto store = home.open();
+        const auto read = [&](const char* key) { return store->read(QLatin1String(key), QStringLiteral("<absent>")); };
+        QCOMPARE(read("CLOCK-MAIN-Left"), QStringLiteral("-1500"));
+        QCOMPARE(read("ALARM_1_NAME_TEXTBOX"), QStringLiteral(" spaced name "));
+        // A known escape is decoded; an unknown one and a lone backslash at the end are kept as written.
+        QCOMPARE(read("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("C:\\Tools\\a.exe \\x \\"));
+        QCOMPARE(read("ALARM_2_MESSAGE_TEXTBOX"), QStringLiteral("two\nlines"));
+        QCOMPARE(read("ALARM_3_NAME_TEXTBOX"), QStringLiteral("<absent>"));
+        QCOMPARE(read("ALARM_4_NAME_TEXTBOX"), QStringLiteral("second"));
+        QCOMPARE(read("ALARM_5_NAME_TEXTBOX"), QStringLiteral("Grüße \uFFFD bad byte"));
+        QCOMPARE(read("ALARM_6_NAME_TEXTBOX"), QStringLiteral("no newline at the end"));
+        QCOMPARE(read("junk line without equals"), QStringLiteral("<absent>"));
+
+        // Rewriting keeps the user's comments and junk lines, and the values it did not change.
+        store->write(QStringLiteral("ALARM_6_NAME_TEXTBOX"), QStringLiteral("changed"));
+        store->write(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+        store->flush();
+        const QByteArray bytes = fileBytes(home.file);
+        QVERIFY(bytes.startsWith("# my clock\nCLOCK-MAIN-Left=-1500\njunk line without equals\n=value without key\n\n"));
+        QVERIFY(bytes.contains("\n#ALARM_3_NAME_TEXTBOX=commented out\n"));
+        QVERIFY(bytes.contains("\nALARM_4_NAME_TEXTBOX=second\n"));
+        QVERIFY(!bytes.contains("=first"));
+        QVERIFY(bytes.endsWith("\nALARM_6_NAME_TEXTBOX=changed\nENABLE_ALARMS_TICKBOX=1\n"));
+        const auto reopened = home.open();
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_2_MESSAGE_TEXTBOX"), QString()), QStringLiteral("two\nlines"));
+        QCOMPARE(reopened->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QString()), QStringLiteral(" spaced name "));
+    }
+
+    void writesPlainKeyValueLines()
+    {
+        Home home;
+        {
+            const auto store = home.open();
+            store->write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("1000"));
+            store->write(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("1000"));
+            store->write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("1500"));
+            store->write(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("C:\\x.exe\r\n = #"));
+        }
+        QCOMPARE(fileBytes(home.file), QByteArray("CLOCK-MAIN-Left=1500\n"
+                                                  "CLOCK-MAIN-Top=1000\n"
+                                                  "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\x.exe\\r\\n = #\n"));
+    }
+
+    void aKeyTheFileCannotHoldIsRefused()
+    {
+        Home home;
+        const auto store = home.open();
+        StderrCapture err;
+        store->write(QStringLiteral("BAD=KEY"), QStringLiteral("x"));
+        QCOMPARE(err.lineCount(), 1);
+        QCOMPARE(store->read(QStringLiteral("BAD=KEY"), QStringLiteral("default")), QStringLiteral("default"));
+        QVERIFY(!store->hasPendingWrites());
+    }
+
+    // Writes made while one event is handled reach the disk as one replace before the next event.
+    void writesOfOneHandlerAreOneReplace_data()
+    {
+        QTest::addColumn<QString>("nextEvent");
+        QTest::newRow("posted event") << QStringLiteral("posted");
+        QTest::newRow("timer due in the same pass") << QStringLiteral("timer");
+        QTest::newRow("queued call posted earlier") << QStringLiteral("queued");
+    }
+
+    void writesOfOneHandlerAreOneReplace()
+    {
+        QFETCH(QString, nextEvent);
+        Home home;
+        const auto store = home.open();
+        QHash<QString, QString> onDiskAtNextEvent;
+        quint64 replacesAtNextEvent = 0;
+        bool nextEventHandled = false;
+        const auto handler = [&] {
+            for (int i = 0; i < 93; ++i)
+                store->write(QStringLiteral("KEY_%1").arg(i), QStringLiteral("value %1").arg(i));
+            QCOMPARE(store->replaceCount(), quint64(0));
+            if (nextEvent == QLatin1String("posted"))
+                QMetaObject::invokeMethod(this, [&] { nextEventHandled = true; }, Qt::QueuedConnection);
+        };
+        const auto next = [&] {
+            onDiskAtNextEvent = filePairs(home.file);
+            replacesAtNextEvent = store->replaceCount();
+            nextEventHandled = true;
+        };
+        QTimer first;
+        QTimer second;
+        first.setSingleShot(true);
+        second.setSingleShot(true);
+        connect(&first, &QTimer::timeout, this, handler);
+        if (nextEvent == QLatin1String("posted")) {
+            connect(&first, &QTimer::timeout, this, [&] {
+                QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
+            });
+            first.start(0);
+        } else if (nextEvent == QLatin1String("timer")) {
+            connect(&second, &QTimer::timeout, this, next);
+            first.start(0);
+            second.start(0);
+        } else {
+            // Both calls are queued before the writes happen.
+            QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
+        }
+        QTRY_VERIFY(nextEventHandled);
+        QCOMPARE(onDiskAtNextEvent.size(), 93);
+        QCOMPARE(onDiskAtNextEvent.value(QStringLiteral("KEY_92")), QStringLiteral("value 92"));
+        QCOMPARE(replacesAtNextEvent, quint64(1));
+        QVERIFY(!store->hasPendingWrites());
+    }
+
+    void permissionsArePrivateWhateverTheUmask()
+    {
+        Home home;
+        const mode_t saved = ::umask(0);
+        {
+            const auto store = home.open();
+            store->write(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("secret"));
+            store->flush();
+        }
+        ::umask(saved);
+        QCOMPARE(modeOf(home.config), mode_t(0700));
+        QCOMPARE(modeOf(home.folder), mode_t(0700));
+        QCOMPARE(modeOf(home.file), mode_t(0600));
+        QCOMPARE(modeOf(home.file + QStringLiteral(".lock")), mode_t(0600));
+
+        // A file made readable by others (by hand) is private again after the next write.
+        QVERIFY(::chmod(QFile::encodeName(home.file).constData(), 0644) == 0);
+        const auto store = home.open();
+        store->write(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("secret 2"));
+        store->flush();
+        QCOMPARE(modeOf(home.file), mode_t(0600));
+    }
+
+    void leftoverTemporaryFilesAreRemovedAtStart()
+    {
+        Home home;
+        home.makeFolder();
+        const QString leftover = home.folder + QStringLiteral("/qm-bbd.conf.tmp-Ab12Cd");
+        const QStringList kept = {home.folder + QStringLiteral("/other.conf.tmp-Ab12Cd"),
+                                  home.folder + QStringLiteral("/qm-bbd.conf.backup"),
+                                  home.folder + QStringLiteral("/qm-bbd.conf.tmp-notours")};
+        QVERIFY(writeFile(leftover, "half a file"));
+        for (const QString& path : kept)
+            QVERIFY(writeFile(path, "x"));
+        QVERIFY(writeFile(home.file, "A=1\n"));
+        const auto store = home.open();
+        QVERIFY(!QFile::exists(leftover));
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("1"));
+        store->write(QStringLiteral("A"), QStringLiteral("2"));
+        store->flush();
+        // The store's own replace leaves nothing behind.
+        QCOMPARE(QDir(home.folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("other.conf.tmp-Ab12Cd"), QStringLiteral("qm-bbd.conf"),
+                              QStringLiteral("qm-bbd.conf.backup"), QStringLiteral("qm-bbd.conf.lock"),
+                              QStringLiteral("qm-bbd.conf.tmp-notours")}));
+    }
+
+    void aReplacedFileIsReadAgain()
+    {
+        Home home;
+        home.makeFolder();
+        QVERIFY(writeFile(home.file, "A=1\nB=x\n"));
+        const auto store = home.open();
+        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("1"));
+
+        // Same size and the same modification time: only the inode tells the new file apart.
+        struct stat before{};
+        QVERIFY(::stat(QFile::encodeName(home.file).constData(), &before) == 0);
+        const QString replacement = home.folder + QStringLiteral("/replacement");
+        QVERIFY(writeFile(replacement, "A=2\nB=y\n"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(replacement).constData(), times, 0) == 0);
+        const ino_t oldInode = inodeOf(home.file);
+        QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(home.file).constData()) == 0);
+        QVERIFY(inodeOf(home.file) != oldInode);
+        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("2"));
+        QCOMPARE(store->read(QStringLiteral("B"), QString()), QStringLiteral("y"));
+
+        // Edited in place, and then removed.
+        QVERIFY(writeFile(home.file, "A=3\n"));
+        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("3"));
+        QCOMPARE(store->read(QStringLiteral("B"), QStringLiteral("gone")), QStringLiteral("gone"));
+        QVERIFY(QFile::remove(home.file));
+        QCOMPARE(store->read(QStringLiteral("A"), QStringLiteral("gone")), QStringLiteral("gone"));
+    }
+
+    void aWriteNotYetOnDiskSurvivesAReload()
+    {
+        Home home;
+        home.makeFolder();
+        QVERIFY(writeFile(home.file, "A=1\n"));
+        const auto store = home.open();
+        store->write(QStringLiteral("B"), QStringLiteral("mine"));
+        QVERIFY(writeFile(home.file, "A=changed by hand\n"));
+        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("changed by hand"));
+        QCOMPARE(store->read(QStringLiteral("B"), QString()), QStringLiteral("mine"));
+        store->flush();
+        QCOMPARE(filePairs(home.file), (QHash<QString, QString>{{QStringLiteral("A"), QStringLiteral("changed by hand")},
+                                                                 {QStringLiteral("B"), QStringLiteral("mine")}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileStore)
+#include "test_filestore.moc"
