@@ -5,6 +5,7 @@
 #include "notify/TestNotification.h"
 #include "platform/Controls.h"
 #include "platform/TimeSource.h"
+#include "platform/WindowManager.h"
 #include "store/Keys.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -257,7 +258,11 @@ AlarmSettingsWindow* openAlarmSettingsWindow(const Services& services, AlarmTabl
 {
     auto* window = new AlarmSettingsWindow(services, table, owner);
     window->load();
+    // Like the settings window that opens it, it stays out of the taskbar.
+    services.windows.setSkipTaskbar(window);
     window->show();
+    window->raise();
+    window->activateWindow();
     return window;
 }
 
