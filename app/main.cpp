@@ -4,6 +4,7 @@
 #include "platform/Launcher.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
+#include "settings/SettingsWindow.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
     const qmbbd::Services services{*store, time, *launcher, *windows};
 
     qmbbd::ClockWindow clock(services);
+    QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
+                     [&] { qmbbd::openSettingsWindow(services, clock); });
     clock.load();
     clock.show();
     return app.exec();

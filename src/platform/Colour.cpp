@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
+#include <cmath>
 
 namespace qmbbd {
 
@@ -27,8 +28,11 @@ std::optional<ColourValue> parseColourText(const QString& text)
 {
     qint64 number = 0;
     int digits = 0;
-    if (text.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        for (qsizetype i = 2; i < text.size(); ++i) {
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (QStringView(text).sliced(start).startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        for (qsizetype i = start + 2; i < text.size(); ++i) {
             const char c = text.at(i).toLatin1();
             int digit = -1;
             if (c >= '0' && c <= '9')
@@ -45,14 +49,24 @@ std::optional<ColourValue> parseColourText(const QString& text)
             ++digits;
         }
     } else {
-        qsizetype i = 0;
-        while (i < text.size() && text.at(i).isSpace())
-            ++i;
-        for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-            number = number * 10 + text.at(i).digitValue();
-            if (number > 0xFFFFFFFFLL)
+        // A leading decimal number, with a fraction rounded halves-to-even as a whole-number conversion does.
+        const auto isDigit = [&](qsizetype i) {
+            return i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+        };
+        qsizetype end = start;
+        while (isDigit(end))
+            ++end;
+        digits = int(end - start);
+        if (digits > 0 && end < text.size() && text.at(end) == QLatin1Char('.') && isDigit(end + 1)) {
+            end += 2;
+            while (isDigit(end))
+                ++end;
+        }
+        if (digits > 0) {
+            const double rounded = std::nearbyint(QStringView(text).sliced(start, end - start).toDouble());
+            if (rounded > double(0xFFFFFF))
                 return std::nullopt;
-            ++digits;
+            number = qint64(rounded);
         }
     }
     if (digits == 0 || number > 0xFFFFFF)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Colour.h"
+#include "platform/Services.h"
+#include "settings/ModalWindow.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qmbbd {
+
+class ClockWindow;
+
+// QM_BBD_COLORS_WINDOW: twenty preset buttons recolour the clock's time at once; OK keeps the colours.
+class ColoursWindow final : public ModalWindow
+{
+    Q_OBJECT
+  public:
+    // Builds the window with its design values and loads it from the store.
+    ColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner);
+
+    // Closing by OK or by the close box: the window's position is written before it goes.
+    void done(int result) override;
+
+    struct ManualDesign
+    {
+        const char* what;
+        int left, tickWidth, entryLeft;
+        ColourValue entryColour;
+    };
+
+  private:
+    // The hidden manual way for one of the two colours: a tick, an entry with the colour as text, a preview.
+    struct Manual
+    {
+        QCheckBox* tick = nullptr;
+        QLineEdit* entry = nullptr;
+        QLineEdit* preview = nullptr;
+    };
+
+    void buildControls();
+    void buildPresets();
+    Manual buildManual(const ManualDesign& design);
+    void load();
+    void onOk();
+    void applyManual(const Manual& manual, bool text);
+
+    Services services_;
+    ClockWindow& clock_;
+    QPushButton* okButton_ = nullptr;
+    Manual manualText_;
+    Manual manualBackground_;
+};
+
+// Opens the colours window modal over `owner`.
+ColoursWindow* openColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner);
+
+} // namespace qmbbd
