@@ -19,7 +19,7 @@ namespace qmbbd {
 namespace {
 
 // openbox's frame around a tool window, for a window manager that does not answer in time.
-const QMargins typicalFrame(1, 21, 1, 1);
+const QMargins typicalFrame(1, 20, 1, 1);
 constexpr int frameAnswerTimeoutMs = 200;
 
 enum Atom {
@@ -93,7 +93,7 @@ public:
         if (m_frameUnanswered ||
             std::find(supported.begin(), supported.end(), m_atoms[NetRequestFrameExtents]) == supported.end())
             return typicalFrame;
-        return askFrameExtents(window, id);
+        return askFrameExtents(id);
     }
 
     void setSkipTaskbar(QWidget* window) override
@@ -167,24 +167,9 @@ private:
         return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
     }
 
-    // Qt writes the size hints only when it shows the window; without them the window manager would
-    // answer for a resizable window (openbox adds a bottom handle).
-    void announceFixedSize(const QWidget* widget, xcb_window_t window)
-    {
-        if (widget->minimumSize() != widget->maximumSize())
-            return;
-        const QSize size = widget->maximumSize() * widget->devicePixelRatio();
-        constexpr uint32_t minSize = 16, maxSize = 32;
-        uint32_t hints[18] = {minSize | maxSize};
-        hints[5] = hints[7] = uint32_t(size.width());
-        hints[6] = hints[8] = uint32_t(size.height());
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    }
-
     // A short, bounded wait at a window's creation: the answer is watched from a connection of our own,
     // since Qt's event thread reads every event of the shared one.
-    QMargins askFrameExtents(QWidget* widget, xcb_window_t window)
+    QMargins askFrameExtents(xcb_window_t window)
     {
         xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(watch)) {
@@ -193,7 +178,6 @@ private:
         }
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(watch, window, XCB_CW_EVENT_MASK, &mask);
-        announceFixedSize(widget, window);
         // A round trip, so the selection is in place before the request goes out.
         std::free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
         sendToRoot(window, m_atoms[NetRequestFrameExtents], {0, 0, 0, 0, 0});

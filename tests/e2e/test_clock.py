@@ -39,17 +39,16 @@ class ClockWindow(harness.E2ETest):
 
     def test_fresh_store_places_the_frame_exactly_and_ticks_green_on_black(self):
         app, wid = self.start_clock_window()
-        mapped = time.monotonic()
+        # Within a second of the window's appearance the label holds the time, green on black.
+        harness.wait_until(lambda: self.label_shows_time(wid)[1], timeout=1.0, message="the time in the label")
+        colours, _ = self.label_shows_time(wid)
+        self.assertIn(GREEN, colours)
+        self.assertIn(BLACK, colours)
+
         self.assertEqual(self.x.find_windows(harness.CLOCK_CAPTION), [wid])
         harness.wait_until(lambda: self.x.frame_geometry(wid) == DEFAULT_FRAME, timeout=2,
                            message=f"frame at {DEFAULT_FRAME}, is {self.x.frame_geometry(wid)}")
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(wid))
-
-        harness.wait_until(lambda: self.label_shows_time(wid)[1], timeout=1.0, message="the time in the label")
-        self.assertLess(time.monotonic() - mapped, 1.5)
-        colours, _ = self.label_shows_time(wid)
-        self.assertIn(GREEN, colours)
-        self.assertIn(BLACK, colours)
 
         self.close_and_wait(app, wid)
         self.assertEqual(app.read_store(), {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"})
