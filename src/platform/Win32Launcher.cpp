@@ -1,0 +1,23 @@
+#include "platform/Launcher.h"
+
+#include "platform/win32/Win32Launch.h"
+
+namespace qmbbd {
+
+// CreateProcessW with the line as typed: Qt's startDetached would re-quote the arguments and
+// hide console programs.
+class Win32Launcher final : public Launcher
+{
+public:
+    QString start(const QString& commandLine, bool hidden) override
+    {
+        return QString::fromStdString(win32::startCommandLine(commandLine.toStdString(), hidden));
+    }
+};
+
+std::unique_ptr<Launcher> makeLauncher()
+{
+    return std::make_unique<Win32Launcher>();
+}
+
+} // namespace qmbbd

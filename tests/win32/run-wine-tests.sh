@@ -1,0 +1,82 @@
+#!/bin/sh
+# Builds the Win32 backends and their test program with MinGW-w64 and runs it under 64-bit Wine,
+# in a fresh Wine prefix and on an Xvfb display of its own.
+# Usage: run-wine-tests.sh [build folder]. Exits 77 (skipped) when the compiler or Wine is missing.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-win32}
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 ||
+    skip "no MinGW-w64 compiler (Debian: g++-mingw-w64-x86-64-posix)"
+wine=""
+for candidate in wine64 /usr/lib/wine/wine64 wine; do
+    if command -v "$candidate" >/dev/null 2>&1; then
+        wine=$(command -v "$candidate")
+        break
+    fi
+done
+[ -n "$wine" ] || skip "no Wine (Debian: wine wine64)"
+
+# The host build's flags (sanitizers, another compiler) mean nothing to the cross build.
+unset CC CXX CFLAGS CXXFLAGS LDFLAGS
+generator=""
+command -v ninja >/dev/null 2>&1 && generator="-GNinja"
+launcher=""
+command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+cmake -S "$here" -B "$build" $generator $launcher -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log"; fail "configure"; }
+cmake --build "$build" || fail "build"
+
+export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+
+xvfb=""
+cleanup() {
+    command -v wineserver >/dev/null 2>&1 && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null
+        wait "$xvfb" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A display of its own, numbered away from the ones test harnesses usually pick: the test moves the
+# focus around, which would upset anything else running on a shared display at the same time.
+if command -v Xvfb >/dev/null 2>&1; then
+    for number in $(seq 140 180); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$number" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb" 2>/dev/null; then
+            DISPLAY=":$number"
+            export DISPLAY
+            break
+        fi
+        xvfb=""
+    done
+    [ -n "$xvfb" ] || fail "Xvfb did not start"
+fi
+[ -n "${DISPLAY:-}" ] || fail "no display: install Xvfb or set DISPLAY"
+
+echo "Wine: $("$wine" --version 2>/dev/null), prefix $WINEPREFIX, display $DISPLAY"
+"$wine" wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; fail "wineboot"; }
+"$wine" "$build/qmbbd_win32_tests.exe"
+status=$?
+exit $status

@@ -1,0 +1,382 @@
+// The Win32 backends for real, under Windows or Wine: a console program that prints one line per
+// check and exits non-zero if any check failed.
+#include "platform/win32/Win32ExecutableName.h"
+#include "platform/win32/Win32Launch.h"
+#include "platform/win32/Win32Topmost.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace qmbbd::win32;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what, const std::string& detail = {})
+{
+    std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
+                detail.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+}
+
+std::wstring folderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::wstring ownPath()
+{
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+// ---- process launch ----
+
+struct Dump
+{
+    bool written = false;
+    int show = -2;
+    std::uintptr_t console = 0;
+    std::string line;
+    std::vector<std::string> args;
+};
+
+// Waits for the helper's file (a new process under Wine may take a few seconds).
+Dump readDump(const std::wstring& file)
+{
+    Dump dump;
+    for (int waited = 0; waited < 30000 && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 50)
+        Sleep(50);
+    std::ifstream in(narrow(file), std::ios::binary);
+    std::string text;
+    while (std::getline(in, text)) {
+        dump.written = true;
+        if (text.starts_with("show="))
+            dump.show = std::stoi(text.substr(5));
+        else if (text.starts_with("console="))
+            dump.console = std::stoull(text.substr(8));
+        else if (text.starts_with("line="))
+            dump.line = text.substr(5);
+        else if (text.starts_with("arg="))
+            dump.args.push_back(text.substr(4));
+    }
+    return dump;
+}
+
+std::string inQuotes(const std::string& text)
+{
+    std::string out(1, '"');
+    out += text;
+    out += '"';
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words)
+        out += "[" + w + "]";
+    return out;
+}
+
+struct LaunchCase
+{
+    const char* name;
+    std::string program; // as it stands at the start of the line
+    std::string arguments;
+    bool hidden;
+    std::vector<std::string> expected;
+};
+
+void testLaunches(const std::wstring& helper, const std::wstring& spacedHelper, const std::wstring& outFolder)
+{
+    const std::string quoted = inQuotes(narrow(spacedHelper));
+    const std::vector<LaunchCase> cases = {
+        {"normal start, quoted path with spaces",
+         quoted,
+         R"( plain "two words" C:\back\slash\file.txt)",
+         false,
+         {"plain", "two words", R"(C:\back\slash\file.txt)"}},
+        {"hidden start, quoted path with spaces",
+         quoted,
+         R"( "C:\Program Files\Some App\data file.txt" --x=1)",
+         true,
+         {R"(C:\Program Files\Some App\data file.txt)", "--x=1"}},
+        {"quotes inside an argument, trailing backslashes",
+         quoted,
+         R"( "say \"hi\"" end\\)",
+         false,
+         {R"(say "hi")", R"(end\\)"}},
+        {"UTF-8 arguments", quoted, " Grüße 時計", true, {"Grüße", "時計"}},
+        {"program found by Windows' own search, no extension",
+         "qmbbd_argdump",
+         "  two  spaces ",
+         false,
+         {"two", "spaces"}},
+        {"unquoted full path", narrow(helper), " x", true, {"x"}},
+    };
+    int n = 0;
+    for (const LaunchCase& c : cases) {
+        const std::wstring out = outFolder + L"\\dump" + std::to_wstring(++n) + L".txt";
+        DeleteFileW(out.c_str());
+        SetEnvironmentVariableW(L"QMBBD_ARGDUMP_OUT", out.c_str());
+        const std::string line = c.program + c.arguments;
+        const std::string reason = startCommandLine(line, c.hidden);
+        const std::string name = std::string("launch: ") + c.name;
+        check(reason.empty(), name + ": started", reason);
+        if (!reason.empty())
+            continue;
+        const Dump dump = readDump(out);
+        check(dump.written, name + ": the program ran");
+        if (!dump.written)
+            continue;
+        const int show = c.hidden ? SW_HIDE : SW_SHOWNORMAL;
+        check(dump.show == show, name + ": wShowWindow",
+              "got " + std::to_string(dump.show) + ", want " + std::to_string(show));
+        check(dump.line == line, name + ": the line arrives unchanged", "got <" + dump.line + ">");
+        check(dump.args == c.expected, name + ": arguments", joined(dump.args));
+        // A normal start opens a console window of its own (not the test's); a hidden one has none.
+        const auto ours = reinterpret_cast<std::uintptr_t>(GetConsoleWindow());
+        const bool consoleRight = c.hidden ? dump.console == 0 : dump.console != 0 && dump.console != ours;
+        check(consoleRight, name + ": console window",
+              std::to_string(dump.console) + ", the test's own " + std::to_string(ours));
+    }
+}
+
+void testLaunchFailures(const std::wstring& outFolder)
+{
+    const std::wstring text = outFolder + L"\\notes.txt";
+    std::ofstream(narrow(text)) << "not a program\n";
+    const struct
+    {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"empty line", ""},
+        {"blank line", " \t  "},
+        {"missing program", R"("C:\no such folder\missing.exe" arg)"},
+        {"missing program, bare name", "qmbbd-no-such-program"},
+        {"a folder", R"(C:\windows)"},
+        {"a file that is no program", inQuotes(narrow(text))},
+        {"a NUL inside the line", std::string("cmd\0 /c echo", 12)},
+    };
+    for (const auto& c : cases) {
+        for (const bool hidden : {false, true}) {
+            const std::string reason = startCommandLine(c.line, hidden);
+            const bool clear =
+                !reason.empty() && reason.find_first_of("\r\n") == std::string::npos && reason.back() != ' ';
+            check(clear, std::string("launch fails: ") + c.name + (hidden ? " (hidden)" : " (normal)"),
+                  inQuotes(reason));
+        }
+    }
+}
+
+// ---- always-on-top enforcement ----
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(window, message, w, l);
+}
+
+void pump()
+{
+    // Let Wine's X11 driver settle stacking and focus before looking.
+    for (int round = 0; round < 10; ++round) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(20);
+    }
+}
+
+HWND makeWindow(const wchar_t* title, int x, int y, HWND owner, bool visible = true)
+{
+    HWND window =
+        CreateWindowExW(0, L"QmBbdTestWindow", title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), x, y,
+                        320, 160, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    pump();
+    return window;
+}
+
+bool topmost(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT rectOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Wine hands the focus over through the X server, so it may take a few tries, and a late focus
+// event of an earlier change can still move it: wait until it has stayed put for a while.
+bool bringToFront(HWND window)
+{
+    int steady = 0;
+    for (int attempt = 0; attempt < 30 && steady < 3; ++attempt) {
+        if (GetForegroundWindow() != window) {
+            steady = 0;
+            SetForegroundWindow(window);
+        } else {
+            ++steady;
+        }
+        pump();
+    }
+    return GetForegroundWindow() == window;
+}
+
+// Puts the scene of one case in place: `raised` topmost, the clock not, `front` in the foreground.
+bool arrange(HWND clock, HWND raised, HWND front, const std::string& name)
+{
+    setTopmost(clock, false);
+    setTopmost(raised, true);
+    pump();
+    const bool inFront = front == nullptr || bringToFront(front);
+    const bool ready = !topmost(clock) && topmost(raised) && inFront;
+    check(ready, name + ": scene set up",
+          "clock topmost " + std::to_string(topmost(clock)) + ", other topmost " +
+              std::to_string(topmost(raised)) + ", foreground as wanted " + std::to_string(inFront));
+    return ready;
+}
+
+void testEnforcement()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"QmBbdTestWindow";
+    RegisterClassW(&windowClass);
+
+    HWND clock = makeWindow(L"clock", 100, 100, nullptr);
+    HWND other = makeWindow(L"other", 300, 250, nullptr);
+    std::string name = "enforcement: another window in the foreground";
+    if (arrange(clock, other, other, name)) {
+        const RECT clockBefore = rectOf(clock);
+        const RECT otherBefore = rectOf(other);
+        enforceTopmost(clock);
+        pump();
+        check(!topmost(other), name + ": it is no longer topmost");
+        check(topmost(clock), name + ": the clock is topmost");
+        check(sameRect(rectOf(clock), clockBefore) && sameRect(rectOf(other), otherBefore),
+              name + ": neither moved nor sized");
+        check(GetForegroundWindow() == other, name + ": the foreground stays where it was");
+    }
+
+    name = "enforcement: the clock in the foreground";
+    if (arrange(clock, other, clock, name)) {
+        enforceTopmost(clock);
+        pump();
+        check(topmost(other) && !topmost(clock), name + ": nothing changes");
+        check(GetForegroundWindow() == clock, name + ": the foreground stays with the clock");
+    }
+
+    name = "enforcement: no foreground window";
+    if (arrange(clock, other, nullptr, name)) {
+        enforceTopmost(clock, nullptr);
+        pump();
+        check(topmost(other), name + ": the other window is left alone");
+        check(topmost(clock), name + ": the clock is topmost");
+    }
+
+    // Created only now: Wine 8 cannot make a window topmost while it owns a window that is not.
+    HWND owned = makeWindow(L"owned by the clock", 500, 120, clock);
+    HWND ownedTwice = makeWindow(L"owned by the owned", 520, 140, owned);
+    check(ownedBy(owned, clock) && ownedBy(ownedTwice, clock) && !ownedBy(other, clock) &&
+              !ownedBy(clock, owned),
+          "enforcement: owner chain");
+
+    name = "enforcement: a window owned by the clock in the foreground";
+    if (arrange(clock, owned, owned, name)) {
+        const RECT ownedBefore = rectOf(owned);
+        enforceTopmost(clock);
+        pump();
+        check(topmost(owned), name + ": it keeps its topmost place");
+        check(topmost(clock), name + ": the clock is topmost");
+        check(sameRect(rectOf(owned), ownedBefore), name + ": it is neither moved nor sized");
+        check(GetForegroundWindow() == owned, name + ": the foreground stays where it was");
+    }
+
+    HWND hidden = makeWindow(L"not shown", 50, 50, nullptr, false);
+    const RECT frame = frameMargins(hidden);
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(hidden, &outer);
+    GetClientRect(hidden, &client);
+    const std::string margins = std::to_string(frame.left) + "," + std::to_string(frame.top) + "," +
+                                std::to_string(frame.right) + "," + std::to_string(frame.bottom);
+    check(frame.left > 0 && frame.top > frame.left &&
+              frame.left + frame.right == outer.right - outer.left - client.right &&
+              frame.top + frame.bottom == outer.bottom - outer.top - client.bottom,
+          "frame margins of a created window not yet shown", margins);
+
+    for (HWND window : {ownedTwice, owned, other, clock, hidden})
+        DestroyWindow(window);
+}
+
+// ---- executable name ----
+
+void testExecutableName()
+{
+    const struct
+    {
+        const wchar_t* path;
+        const wchar_t* name;
+    } cases[] = {
+        {L"C:\\x\\Kitchen Clock.exe", L"Kitchen Clock"},
+        {L"C:/x/Kitchen Clock.EXE", L"Kitchen Clock"},
+        {L"qm-bbd.exe", L"qm-bbd"},
+        {L"C:\\x.y\\clock", L"clock"},
+        {L"C:\\x\\clock.exe.bak", L"clock.exe.bak"},
+        {L"C:\\x\\.exe", L""},
+    };
+    for (const auto& c : cases)
+        check(executableBaseName(c.path) == c.name, "executable name of " + narrow(c.path),
+              "got \"" + narrow(executableBaseName(c.path)) + "\"");
+    check(runningExecutableBaseName() == L"qmbbd_win32_tests", "executable name of the running program",
+          narrow(runningExecutableBaseName()));
+}
+
+} // namespace
+
+int wmain()
+{
+    const std::wstring here = folderOf(ownPath());
+    const std::wstring helper = here + L"\\qmbbd_argdump.exe";
+    // A "C:\Program Files\..." folder with a space in the program's own name too.
+    const std::wstring spacedFolder = L"C:\\Program Files\\QM BBD Test";
+    const std::wstring spacedHelper = spacedFolder + L"\\arg dump.exe";
+    CreateDirectoryW(spacedFolder.c_str(), nullptr);
+    check(CopyFileW(helper.c_str(), spacedHelper.c_str(), FALSE) != 0,
+          "helper copied to " + narrow(spacedHelper));
+
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring outFolder =
+        std::wstring(temp) + L"qmbbd launch " + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(outFolder.c_str(), nullptr);
+
+    testExecutableName();
+    testLaunches(helper, spacedHelper, outFolder);
+    testLaunchFailures(outFolder);
+    testEnforcement();
+
+    std::printf("%s: %d failed\n", failures == 0 ? "OK" : "FAILED", failures);
+    return failures == 0 ? 0 : 1;
+}
