@@ -154,6 +154,11 @@ void NotificationWindow::buildControls()
         makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
 
+    // The design's system font is the small dialog font; the command tick boxes' captions only fit in that.
+    const QFont tickFont = designFont(QStringLiteral("MS Sans Serif"), 8.25, false);
+    m_runCommand->setFont(tickFont);
+    m_runHidden->setFont(tickFont);
+
     connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
     connect(m_runNow, &QPushButton::clicked, this, &NotificationWindow::runNowClicked);
     // Esc presses RUN NOW, the window's cancel button; it never closes the window.
