@@ -1,4 +1,6 @@
+#include "clock/AlarmScheduler.h"
 #include "clock/ClockWindow.h"
+#include "notify/NotificationCenter.h"
 #include "platform/Controls.h"
 #include "platform/ExecutableName.h"
 #include "platform/Launcher.h"
@@ -36,6 +38,10 @@ int main(int argc, char* argv[])
     const qmbbd::Services services{*store, time, *launcher, *windows};
 
     qmbbd::ClockWindow clock(services);
+    // Each firing slot's window opens over the clock, which it stays above.
+    qmbbd::NotificationCenter notifications(services, clock.alarmTable(), &clock);
+    QObject::connect(&clock.scheduler(), &qmbbd::AlarmScheduler::notificationRequested, &notifications,
+                     &qmbbd::NotificationCenter::showSlot);
     QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
                      [&] { qmbbd::openSettingsWindow(services, clock); });
     clock.load();
