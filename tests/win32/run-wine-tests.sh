@@ -33,9 +33,10 @@ generator=""
 command -v ninja >/dev/null 2>&1 && generator="-GNinja"
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+mkdir -p "$build"
 cmake -S "$here" -B "$build" $generator $launcher -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; fail "configure"; }
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; fail "configure"; }
 cmake --build "$build" || fail "build"
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
