@@ -5,6 +5,7 @@ import time
 import harness
 
 ABOVE = "_NET_WM_STATE_ABOVE"
+SETTINGS_CAPTION = "QM - BBD - V3 - SETTINGS"
 
 
 class AlwaysOnTop(harness.E2ETest):
@@ -40,6 +41,20 @@ class AlwaysOnTop(harness.E2ETest):
         self.x.run("wmctrl", "-i", "-r", hex(other), "-b", "add,above")
         harness.wait_until(lambda: ABOVE not in self.x.wm_state(other), timeout=1.5,
                            message="the other window to lose the above state again")
+
+    def test_a_window_of_the_program_stays_above_the_clock(self):
+        _, clock = self.start_clock_window()
+        harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=1.5, message="the clock to be above")
+        self.x.right_click(clock, 100, 25)
+        settings = self.x.wait_window(SETTINGS_CAPTION)
+        harness.wait_until(lambda: self.x.active_window() == settings, message="the settings window to be active")
+        # Two enforcement periods with the program's own window in the foreground.
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline:
+            order = self.stacking()
+            self.assertGreater(order.index(settings), order.index(clock), "the settings window over the clock")
+            self.assertIn(ABOVE, self.x.wm_state(clock))
+            time.sleep(0.2)
 
     def test_switched_off_in_the_store_nothing_changes(self):
         _, clock = self.start_clock_window(store={"AlwaysOnTop_TICKBOX": "0"})
