@@ -1,8 +1,12 @@
 # Warnings as errors for the project's own code only; Qt's headers come in as system headers.
 add_library(qmbbd_options INTERFACE)
-target_compile_options(qmbbd_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+if(MSVC)
+  target_compile_options(qmbbd_options INTERFACE /W4 /WX /permissive- /utf-8)
+else()
+  target_compile_options(qmbbd_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+endif()
 target_compile_definitions(qmbbd_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
