@@ -1,0 +1,318 @@
+#include "clock/AlarmScheduler.h"
+#include "model/AlarmTable.h"
+#include "platform/TimeSource.h"
+#include "support/Fakes.h"
+#include "support/StderrCapture.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace qmbbd;
+
+namespace {
+
+struct SlotSetup
+{
+    int n;
+    QString time;
+    bool display;
+    bool run;
+    bool hidden;
+    bool enabled = true;
+};
+
+// Keeps starts and notifications in one list, so the order of command and window shows.
+class LoggingLauncher final : public Launcher
+{
+public:
+    explicit LoggingLauncher(QStringList& log) : m_log(log) {}
+    QString failure;
+    QString start(const QString& commandLine, bool hidden) override
+    {
+        m_log.append((hidden ? QStringLiteral("hidden ") : QStringLiteral("normal ")) + commandLine);
+        return failure;
+    }
+
+private:
+    QStringList& m_log;
+};
+
+const QDate day(2026, 12, 15);
+
+// "hh:mm:ss[.zzz]" on the test's day, or on the day after with "tomorrow ".
+QDateTime at(QString hhmmss)
+{
+    const QLatin1String tomorrow("tomorrow ");
+    const bool next = hhmmss.startsWith(tomorrow);
+    if (next)
+        hhmmss.remove(0, tomorrow.size());
+    return QDateTime(next ? day.addDays(1) : day, QTime::fromString(hhmmss, Qt::ISODateWithMs));
+}
+
+// The clock: shows `second` with the text it gives that second.
+void show(AlarmScheduler& scheduler, const QDateTime& second)
+{
+    scheduler.onSecondShown(second, timeText(second.time(), QLocale()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SlotSetup)
+
+class TestScheduler : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
+
+    void firing_data();
+    void firing();
+    void wholeDay_data();
+    void wholeDay();
+    void failedStartIsOneLine_data();
+    void failedStartIsOneLine();
+};
+
+void TestScheduler::firing_data()
+{
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<QList<SlotSetup>>("setup");
+    // A time shows that second; "disarm n", "master off/on" and "commit" act on the table in between.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("expected");
+
+    const QList<SlotSetup> both{{3, QStringLiteral("12:00:02"), true, true, false}};
+    const QStringList around{QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03")};
+
+    QTest::newRow("master off") << false << both << around << QString() << QStringList();
+    QTest::newRow("slot not ticked") << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), true, true, false, false}}
+                                     << around << QString() << QStringList();
+    QTest::newRow("display only") << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), true, false, false}}
+                                  << around << QString() << QStringList{QStringLiteral("show 3")};
+    QTest::newRow("run only, normal") << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), false, true, false}}
+                                      << around << QString() << QStringList{QStringLiteral("normal cmd 3")};
+    QTest::newRow("run only, hidden") << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), false, true, true}}
+                                      << around << QString() << QStringList{QStringLiteral("hidden cmd 3")};
+    QTest::newRow("run and display: command first") << true << both << around << QString()
+                                                    << QStringList{QStringLiteral("normal cmd 3"), QStringLiteral("show 3")};
+    QTest::newRow("neither: matches, nothing happens")
+        << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), false, false, true}} << around << QString()
+        << QStringList();
+    QTest::newRow("hidden flag without run") << true << QList<SlotSetup>{{3, QStringLiteral("12:00:02"), true, false, true}}
+                                             << around << QString() << QStringList{QStringLiteral("show 3")};
+
+    QTest::newRow("two slots, one time: slot order, both commands")
+        << true
+        << QList<SlotSetup>{{7, QStringLiteral("12:00:02"), true, true, true}, {2, QStringLiteral("12:00:02"), true, true, false}}
+        << around << QString()
+        << QStringList{QStringLiteral("normal cmd 2"), QStringLiteral("show 2"), QStringLiteral("hidden cmd 7"),
+                       QStringLiteral("show 7")};
+
+    QTest::newRow("stall skips the second: fires late, once")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:03"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("12:00:06"), QStringLiteral("12:00:07")} << QString()
+        << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("stall: skipped seconds in order, then the shown one")
+        << true
+        << QList<SlotSetup>{{1, QStringLiteral("12:00:06"), true, false, false},
+                            {2, QStringLiteral("12:00:04"), true, false, false},
+                            {3, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("12:00:06")} << QString()
+        << QStringList{QStringLiteral("show 3"), QStringLiteral("show 2"), QStringLiteral("show 1")};
+    QTest::newRow("stall of 60 s is caught up")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:00")} << QString()
+        << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("stall over midnight")
+        << true << QList<SlotSetup>{{1, QStringLiteral("00:00:00"), true, false, false}}
+        << QStringList{QStringLiteral("23:59:58"), QStringLiteral("tomorrow 00:00:02")} << QString()
+        << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("jump over 60 s is not caught up")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:01")} << QString() << QStringList();
+    QTest::newRow("first second shown: nothing before it is compared")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:05")} << QString() << QStringList();
+    QTest::newRow("clock steps back over the second: fires again")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03"),
+                       QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+    QTest::newRow("clock steps back to the alarm's own second: fires again")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("12:00:02")} << QString()
+        << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+    QTest::newRow("same second seen twice: fires once")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, true, false}}
+        << QStringList{QStringLiteral("12:00:01.990"), QStringLiteral("12:00:02.001"), QStringLiteral("12:00:02.600"),
+                       QStringLiteral("12:00:02.999"), QStringLiteral("12:00:03.010")}
+        << QString() << QStringList{QStringLiteral("normal cmd 1"), QStringLiteral("show 1")};
+
+    QTest::newRow("leading space never matches")
+        << true << QList<SlotSetup>{{1, QStringLiteral(" 12:00:02"), true, true, false}} << around << QString()
+        << QStringList();
+    QTest::newRow("trailing space never matches")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02 "), true, true, false}} << around << QString()
+        << QStringList();
+    QTest::newRow("time without seconds never matches")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00"), true, true, false}} << around << QString()
+        << QStringList();
+    QTest::newRow("hour above 23 is no parse, just no match")
+        << true << QList<SlotSetup>{{1, QStringLiteral("36:00:02"), true, true, false}} << around << QString()
+        << QStringList();
+
+    QTest::newRow("disarmed mid-run: no later match")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), true, false, false}, {2, QStringLiteral("12:00:03"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("disarm 2"), QStringLiteral("12:00:02"),
+                       QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("master off mid-run stops all")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}, {2, QStringLiteral("12:00:03"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("master off"), QStringLiteral("12:00:02"),
+                       QStringLiteral("12:00:03")}
+        << QString() << QStringList();
+    QTest::newRow("disarmed during a stall: skipped seconds not compared either")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:03"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("disarm 1"), QStringLiteral("12:00:05")} << QString()
+        << QStringList();
+    QTest::newRow("commit re-arms: next match fires")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:03"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:01"), QStringLiteral("master off"), QStringLiteral("12:00:02"),
+                       QStringLiteral("master on"), QStringLiteral("commit"), QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("show 1")};
+
+    QTest::newRow("failing launcher: notification still requested")
+        << true << QList<SlotSetup>{{4, QStringLiteral("12:00:02"), true, true, true}} << around
+        << QStringLiteral("no such program") << QStringList{QStringLiteral("hidden cmd 4"), QStringLiteral("show 4")};
+}
+
+void TestScheduler::firing()
+{
+    QFETCH(bool, master);
+    QFETCH(QList<SlotSetup>, setup);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, expected);
+
+    AlarmTable table;
+    table.alarmsEnabled = master;
+    for (const SlotSetup& s : setup) {
+        AlarmSlot& slot = table.slot(s.n);
+        slot.enabled = s.enabled;
+        slot.time = s.time;
+        slot.displayMessage = s.display;
+        slot.runCommand = s.run;
+        slot.runHidden = s.hidden;
+        slot.command = QStringLiteral("cmd %1").arg(s.n);
+    }
+    table.applyArmingRule();
+
+    QStringList log;
+    LoggingLauncher launcher(log);
+    launcher.failure = failure;
+    AlarmScheduler scheduler(table, launcher);
+    connect(&scheduler, &AlarmScheduler::notificationRequested, this,
+            [&log](int n) { log.append(QStringLiteral("show %1").arg(n)); });
+
+    test::StderrCapture quiet;
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1String("disarm ")))
+            table.slot(step.mid(7).toInt()).armed = false;
+        else if (step == QLatin1String("master off"))
+            table.setAlarmsEnabled(false);
+        else if (step == QLatin1String("master on"))
+            table.setAlarmsEnabled(true);
+        else if (step == QLatin1String("commit"))
+            table.applyArmingRule();
+        else
+            show(scheduler, at(step));
+    }
+    QCOMPARE(log, expected);
+}
+
+// Each second of a day once: a 24-hour slot time fires exactly once under "HH:mm:ss" and never
+// under a 12-hour regional format, whose texts carry AM/PM.
+void TestScheduler::wholeDay_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("firingsEach");
+    QTest::newRow("C, 24-hour") << QStringLiteral("C") << 1;
+    QTest::newRow("en_US, 12-hour") << QStringLiteral("en_US") << 0;
+}
+
+void TestScheduler::wholeDay()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, firingsEach);
+    QLocale::setDefault(QLocale(locale));
+
+    const QStringList times{QStringLiteral("00:00:00"), QStringLiteral("07:05:09"), QStringLiteral("12:00:00"),
+                            QStringLiteral("13:30:00"), QStringLiteral("23:59:59")};
+    AlarmTable table;
+    table.alarmsEnabled = true;
+    for (int i = 0; i < times.size(); ++i) {
+        AlarmSlot& slot = table.slot(i + 1);
+        slot.enabled = true;
+        slot.time = times.at(i);
+        slot.displayMessage = true;
+    }
+    table.applyArmingRule();
+    test::FakeLauncher launcher;
+    AlarmScheduler scheduler(table, launcher);
+    QList<int> fired;
+    connect(&scheduler, &AlarmScheduler::notificationRequested, this, [&fired](int n) { fired.append(n); });
+
+    const QDateTime midnight(day, QTime(0, 0));
+    for (int s = 0; s < 24 * 3600; ++s)
+        show(scheduler, midnight.addSecs(s));
+
+    for (int n = 1; n <= times.size(); ++n)
+        QCOMPARE(fired.count(n), firingsEach);
+    QCOMPARE(fired.size(), firingsEach * times.size());
+}
+
+void TestScheduler::failedStartIsOneLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("plain") << QStringLiteral("nowhere-to-be-found --now") << QStringLiteral("nowhere-to-be-found --now");
+    QTest::newRow("line break typed in the command")
+        << QStringLiteral("nowhere-to-be-found\r\n--now") << QStringLiteral("nowhere-to-be-found\\r\\n--now");
+}
+
+void TestScheduler::failedStartIsOneLine()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, reported);
+    AlarmTable table;
+    table.alarmsEnabled = true;
+    AlarmSlot& slot = table.slot(3);
+    slot.enabled = true;
+    slot.time = QStringLiteral("12:00:02");
+    slot.runCommand = true;
+    slot.displayMessage = true;
+    slot.command = command;
+    table.applyArmingRule();
+    test::FakeLauncher launcher;
+    launcher.failure = QStringLiteral("program not found");
+    AlarmScheduler scheduler(table, launcher);
+    int shown = 0;
+    connect(&scheduler, &AlarmScheduler::notificationRequested, this, [&shown](int) { ++shown; });
+
+    test::StderrCapture capture;
+    show(scheduler, at(QStringLiteral("12:00:02")));
+    const QString err = QString::fromUtf8(capture.text());
+
+    QCOMPARE(shown, 1);
+    QCOMPARE(capture.lineCount(), 1);
+    QVERIFY(err.endsWith(QLatin1Char('\n')));
+    QVERIFY2(err.contains(QLatin1String("alarm 3")), qPrintable(err));
+    QVERIFY2(err.contains(reported), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("program not found")), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(TestScheduler)
+#include "test_scheduler.moc"
