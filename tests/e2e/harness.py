@@ -22,6 +22,7 @@ also when a test fails.
 import ctypes
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -230,32 +231,33 @@ class XSession:
                 raise RuntimeError(f"{tool} is not installed (./scripts/test installs it)")
         read_fd, write_fd = os.pipe()
         width, height = SCREEN_SIZE
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(self._log("xvfb"), "w"),
-            preexec_fn=_child_setup)
+        with open(self._log("xvfb"), "w") as log:
+            xvfb = self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+                               "-nolisten", "tcp", "-noreset"], env=dict(os.environ), stderr=log,
+                              pass_fds=(write_fd,))
         os.close(write_fd)
-        self.procs.append(xvfb)
         number = b""
         deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or xvfb.poll() is not None:
-                os.close(read_fd)
-                raise RuntimeError("Xvfb did not start: " + open(self._log("xvfb")).read()[-2000:])
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
+        try:
+            while not number.endswith(b"\n") and xvfb.poll() is None:
+                if not select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                    break
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        finally:
+            os.close(read_fd)
+        if not number.strip().isdigit():
+            with open(self._log("xvfb")) as log:
+                raise RuntimeError("Xvfb did not start: " + log.read()[-2000:])
         self.display = ":" + number.decode().strip()
 
     def _start_openbox(self):
         # Its own config home, so the user's openbox settings never leak into a test.
         env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, "openbox-config"))
-        self.procs.append(subprocess.Popen(
-            ["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-            stderr=open(self._log("openbox"), "w"), preexec_fn=_child_setup))
+        with open(self._log("openbox"), "w") as log:
+            self.spawn(["openbox", "--sm-disable"], env=env, stderr=log)
         wait_until(self._wm_ready, timeout=20, message="openbox to manage the screen")
 
     def _wm_ready(self):
@@ -284,10 +286,10 @@ class XSession:
         env.update({k: v for k, v in extra.items() if v is not None})
         return env
 
-    def spawn(self, args, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
+    def spawn(self, args, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=()):
         """Starts any X client on this display in its own process group; killed at close()."""
         proc = subprocess.Popen(args, env=env or self.env(), stdout=stdout, stderr=stderr,
-                                stdin=subprocess.DEVNULL, preexec_fn=_child_setup)
+                                stdin=subprocess.DEVNULL, pass_fds=pass_fds, preexec_fn=_child_setup)
         self.procs.append(proc)
         return proc
 
