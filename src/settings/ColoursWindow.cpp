@@ -23,13 +23,20 @@ struct Preset
     int backgroundLeft, backgroundTop;
 };
 
+// clang-format off
 constexpr Preset presets[] = {
-    {"BLACK", 0, 240, 1080, 4800, 1080},        {"WHITE", 16777215, 1080, 1080, 5640, 1080},
-    {"RED", 255, 1920, 1080, 6480, 1080},       {"YELLOW", 65535, 2760, 1080, 7320, 1080},
-    {"ORANGE", 33023, 3600, 1080, 8160, 1080},  {"GREEN", 65280, 240, 1680, 4800, 1560},
-    {"BLUE", 16711680, 1080, 1680, 5640, 1560}, {"CYAN", 16776960, 1920, 1680, 6480, 1560},
-    {"PINK", 8421631, 2760, 1680, 7320, 1560},  {"PURPLE", 16711935, 3600, 1680, 8160, 1560},
+    {"BLACK",  0,        240,  1080, 4800, 1080},
+    {"WHITE",  16777215, 1080, 1080, 5640, 1080},
+    {"RED",    255,      1920, 1080, 6480, 1080},
+    {"YELLOW", 65535,    2760, 1080, 7320, 1080},
+    {"ORANGE", 33023,    3600, 1080, 8160, 1080},
+    {"GREEN",  65280,    240,  1680, 4800, 1560},
+    {"BLUE",   16711680, 1080, 1680, 5640, 1560},
+    {"CYAN",   16776960, 1920, 1680, 6480, 1560},
+    {"PINK",   8421631,  2760, 1680, 7320, 1560},
+    {"PURPLE", 16711935, 3600, 1680, 8160, 1560},
 };
+// clang-format on
 
 constexpr ColourValue white = 0xFFFFFF;
 
@@ -43,8 +50,15 @@ constexpr const char* backgroundFocusOrder[] = {"WHITE", "BLACK", "YELLOW", "RED
                                                 "BLUE",  "GREEN", "PINK",   "CYAN", "PURPLE"};
 
 // The hidden manual controls of one colour: tick at (left, 4080), entry beside it, preview below.
-constexpr ColoursWindow::ManualDesign manualTextDesign{"TEXT", 240, 1815, 2880, green};
-constexpr ColoursWindow::ManualDesign manualBackgroundDesign{"BACKGROUND", 4920, 2535, 7560, black};
+struct ManualDesign
+{
+    const char* what;
+    int left, tickWidth, entryLeft;
+    ColourValue entryColour;
+};
+
+constexpr ManualDesign manualTextDesign{"TEXT", 240, 1815, 2880, green};
+constexpr ManualDesign manualBackgroundDesign{"BACKGROUND", 4920, 2535, 7560, black};
 
 QString presetName(const char* word, bool text)
 {
@@ -109,8 +123,8 @@ void ColoursWindow::buildControls()
     connect(okButton_, &QPushButton::clicked, this, &ColoursWindow::onOk);
     buildPresets();
 
-    manualText_ = buildManual(manualTextDesign);
-    manualBackground_ = buildManual(manualBackgroundDesign);
+    manualText_ = buildManual(true);
+    manualBackground_ = buildManual(false);
 }
 
 void ColoursWindow::buildPresets()
@@ -141,8 +155,9 @@ void ColoursWindow::buildPresets()
         chain(word, false);
 }
 
-ColoursWindow::Manual ColoursWindow::buildManual(const ManualDesign& d)
+ColoursWindow::Manual ColoursWindow::buildManual(bool text)
 {
+    const ManualDesign& d = text ? manualTextDesign : manualBackgroundDesign;
     const QString what = QString::fromLatin1(d.what);
     Manual m;
     m.tick = makeTickBox(this, QStringLiteral("MANUAL_%1_COLOR_TICKBOX").arg(what),

@@ -23,13 +23,6 @@ class ColoursWindow final : public ModalWindow
     // Closing by OK or by the close box: the window's position is written before it goes.
     void done(int result) override;
 
-    struct ManualDesign
-    {
-        const char* what;
-        int left, tickWidth, entryLeft;
-        ColourValue entryColour;
-    };
-
   private:
     // The hidden manual way for one of the two colours: a tick, an entry with the colour as text, a preview.
     struct Manual
@@ -41,7 +34,7 @@ class ColoursWindow final : public ModalWindow
 
     void buildControls();
     void buildPresets();
-    Manual buildManual(const ManualDesign& design);
+    Manual buildManual(bool text);
     void load();
     void onOk();
     void applyManual(const Manual& manual, bool text);

@@ -14,6 +14,7 @@ def centre(left, top, width, height):
 
 TIME_LABEL = (960, 120, 2355, 675)
 COLORS_BUTTON = (240, 1080, 1695, 375)
+ALWAYS_ON_TOP_TICKBOX = (2280, 1080, 1455, 375)
 RED_TEXT_PRESET = (1920, 1080, 735, 375)
 COLOURS_OK = (3840, 2400, 1455, 615)
 
@@ -60,6 +61,23 @@ class Settings(harness.E2ETest):
         self.assertEqual(store.get("MAIN-SETTINGS-Top"), "1000")
         self.assertTrue(clock.running())
         self.assertEqual(clock.stderr_text(), "")
+
+    def test_tick_switches_at_once_and_window_stays_above_the_topmost_clock(self):
+        clock, wid = self.start_clock_window({"AlwaysOnTop_TICKBOX": "1"})
+        settings = self.open_settings_by_right_press(wid)
+        self.assertNotIn("AlwaysOnTopTimer_TICKBOX", clock.read_store())
+        harness.wait_until(lambda: "_NET_WM_STATE_ABOVE" in self.x.wm_state(wid), message="a topmost clock")
+        stacking = self.x.root_property("_NET_CLIENT_LIST_STACKING")
+        self.assertGreater(stacking.index(settings), stacking.index(wid))
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(settings))
+
+        self.x.click(settings, *centre(*ALWAYS_ON_TOP_TICKBOX))
+        harness.wait_until(lambda: clock.read_store().get("AlwaysOnTopTimer_TICKBOX") == "0",
+                           message="the tick's first write")
+        self.x.click(settings, *centre(*ALWAYS_ON_TOP_TICKBOX))
+        harness.wait_until(lambda: clock.read_store().get("AlwaysOnTopTimer_TICKBOX") == "1",
+                           message="the tick's second write")
+        self.assertEqual(clock.read_store().get("AlwaysOnTop_TICKBOX"), "1")
 
     def test_double_click_opens_settings_and_close_box_writes_nothing(self):
         clock, wid = self.start_clock_window()
