@@ -7,7 +7,6 @@
 #include <array>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace qmbbd {
@@ -29,9 +28,6 @@ public:
 
     // OK: every alarm setting to the store, every slot to the clock's table, re-arming, closing.
     void commit();
-
-    QCheckBox* masterTickBox() const { return m_master; }
-    const SlotGroup& slotGroup(int n) const { return m_slots.at(std::size_t(n - 1)); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
