@@ -7,6 +7,8 @@ import harness
 
 DEFAULT_FRAME = (67, 67, 233, 82)  # 1000, 1000, 3495 x 1230 twips
 LABEL = (64, 8, 157, 45)  # TIME_LABEL in the client area, pixels
+BUTTON = (8, 8, 49, 41)  # QUILLOW_MARSHEN_BUTTON
+SETTINGS_CAPTION = "QM - BBD - V3 - SETTINGS"
 GREEN, BLACK = (0, 255, 0), (0, 0, 0)
 
 # Every key of the store, as the program names them.
@@ -122,6 +124,16 @@ class ClockWindow(harness.E2ETest):
         app, wid = self.start_clock_window(store=store)
         self.assertTrue(app.running())
         self.close_and_wait(app, wid)
+
+    def test_brand_button_and_enter_open_the_settings_window(self):
+        _, wid = self.start_clock_window()
+        left, top, width, height = BUTTON
+        for press in (lambda: self.x.click(wid, left + width // 2, top + height // 2),
+                      lambda: self.x.key(wid, "Return")):
+            press()
+            settings = self.x.wait_window(SETTINGS_CAPTION)
+            self.x.close_window(settings)
+            self.x.wait_no_window(SETTINGS_CAPTION)
 
     def test_a_minimize_is_undone(self):
         _, wid = self.start_clock_window()
