@@ -141,6 +141,11 @@ void FileSettingsStore::write(const QString& key, const QString& text)
         std::fprintf(stderr, "qm-bbd: the settings key \"%s\" cannot be stored; ignored\n", qUtf8Printable(key));
         return;
     }
+    // Writing back what the file already holds (a window saving an unchanged place) costs no replace.
+    reloadIfReplaced();
+    const auto known = m_values.constFind(key);
+    if (m_haveFile && known != m_values.cend() && *known == text && !m_pending.contains(key))
+        return;
     m_values.insert(key, text);
     if (!m_pending.contains(key))
         m_pendingOrder.append(key);
@@ -224,19 +229,27 @@ void FileSettingsStore::reloadIfReplaced()
 {
     struct stat st{};
     if (::stat(encoded(m_path).constData(), &st) != 0) {
-        if (m_haveFile)
+        if (m_haveFile) {
+            ::close(m_heldFd);
+            m_heldFd = -1;
+            m_haveFile = false;
             adopt(ConfFile());
+        }
         return;
     }
     if (m_haveFile && stampOf(st) == m_stamp)
         return;
     ConfFile file;
     QString error;
-    if (loadFile(file, error))
+    if (loadFile(file, error)) {
         adopt(file);
-    else
+        m_reportedUnreadable = false;
+    } else if (!m_reportedUnreadable) {
+        // Keeps serving what it had; said once, not at every read.
         std::fprintf(stderr, "qm-bbd: cannot read the settings file %s: %s\n", qUtf8Printable(m_path),
                      qUtf8Printable(error));
+        m_reportedUnreadable = true;
+    }
 }
 
 bool FileSettingsStore::loadFile(ConfFile& file, QString& error)
@@ -447,14 +460,13 @@ void FileSettingsStore::removeLeftoverTemporaryFiles()
     ::closedir(dir);
 }
 
-} // namespace qmbbd
-
-namespace qmbbd {
-
 std::unique_ptr<SettingsStore> openSettingsStore(const QString& section)
 {
-    return std::make_unique<FileSettingsStore>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                               section);
+    // $XDG_CONFIG_HOME, or ~/.config.
+    QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return std::make_unique<FileSettingsStore>(configHome, section);
 }
 
 } // namespace qmbbd

@@ -88,6 +88,7 @@ private:
     int m_heldFd = -1;
     Stamp m_stamp;
     bool m_haveFile = false;
+    bool m_reportedUnreadable = false;
 
     int m_lockFd = -1;
     bool m_flushPosted = false;

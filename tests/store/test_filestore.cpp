@@ -166,6 +166,26 @@ private Q_SLOTS:
                                                   "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\x.exe\\r\\n = #\n"));
     }
 
+    void writingBackTheStoredValueCostsNoReplace()
+    {
+        Home home;
+        home.makeFolder();
+        QVERIFY(writeFile(home.file, "CLOCK-MAIN-Left=1000\nCLOCK-MAIN-Top=1000\n"));
+        const auto store = home.open();
+        store->write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("1000"));
+        QVERIFY(!store->hasPendingWrites());
+        store->write(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("1015"));
+        store->write(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("1000"));
+        store->flush();
+        QCOMPARE(store->replaceCount(), quint64(1));
+        QCOMPARE(filePairs(home.file).value(QStringLiteral("CLOCK-MAIN-Top")), QStringLiteral("1000"));
+        // Changed on disk by another copy: the same text is no longer a no-op.
+        QVERIFY(writeFile(home.file, "CLOCK-MAIN-Left=2000\n"));
+        store->write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("1000"));
+        store->flush();
+        QCOMPARE(filePairs(home.file).value(QStringLiteral("CLOCK-MAIN-Left")), QStringLiteral("1000"));
+    }
+
     void aKeyTheFileCannotHoldIsRefused()
     {
         Home home;
