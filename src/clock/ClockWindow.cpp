@@ -78,6 +78,8 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, true);
     d->scheduler = new AlarmScheduler(d->table, services.launcher, this);
     buildControls();
+    // Logging off ends the program without a close; the session manager's request saves the place.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { savePlace(); });
 
     d->clockTimer = new QTimer(this);
     d->clockTimer->setObjectName(QStringLiteral("CLOCK_TIMER"));
@@ -189,10 +191,15 @@ bool ClockWindow::isOwnWindow(WId window) const
     return std::any_of(all.begin(), all.end(), [window](QWindow* w) { return w->handle() && w->winId() == window; });
 }
 
-void ClockWindow::closeEvent(QCloseEvent* event)
+void ClockWindow::savePlace()
 {
     savePosition(this, placements::clockMain(), d->services.store);
     d->services.store.flush();
+}
+
+void ClockWindow::closeEvent(QCloseEvent* event)
+{
+    savePlace();
     event->accept();
 }
 

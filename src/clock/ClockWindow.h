@@ -68,6 +68,8 @@ protected:
 
 private:
     void buildControls();
+    // Left, then Top, under "CLOCK-MAIN"; nothing else.
+    void savePlace();
     bool isOwnWindow(WId window) const;
 
     struct Private;
