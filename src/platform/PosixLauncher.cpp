@@ -1,16 +1,23 @@
 #include "platform/Launcher.h"
 
+#include <QBasicTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace qmbbd {
 
@@ -72,50 +79,63 @@ Resolved resolve(const QString& program)
     return {{}, firstObstacle.isEmpty() ? QStringLiteral("program not found on PATH") : firstObstacle};
 }
 
-void writeAll(int fd, const void* data, std::size_t size)
+// Collects the exit status of each started program the moment it ends, so none lingers as a zombie;
+// the program itself is never waited for.
+class ChildReaper final : public QObject
 {
-    while (::write(fd, data, size) < 0 && errno == EINTR) {
+public:
+    ~ChildReaper() override
+    {
+        for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>())
+            ::close(int(notifier->socket()));
     }
-}
 
-// The started program, between fork and exec: only calls that are safe after a fork in a threaded
-// process. It gets default signal handling, its own session, the null device for its standard
-// streams when hidden, and no descriptor of ours beyond the standard three.
-[[noreturn]] void execProgram(const char* path, char* const argv[], bool hidden, int reportFd, int highestFd)
-{
-    struct sigaction defaults{};
-    defaults.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig)
-        ::sigaction(sig, &defaults, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (hidden) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) {
-            const int error = errno;
-            writeAll(reportFd, &error, sizeof error);
-            ::_exit(127);
+    void watch(pid_t pid)
+    {
+        // Through syscall(): the C library's declaration of pidfd_open is not usable from C++ here.
+        const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) {
+            // A kernel without process descriptors: look again each second until it has ended.
+            m_polled.append(pid);
+            if (!m_poll.isActive())
+                m_poll.start(1000, this);
+            return;
         }
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [notifier, fd, pid] {
+            if (!ended(pid))
+                return;
+            notifier->setEnabled(false);
+            // Off the list of open descriptors before the deferred delete, which may come after us.
+            notifier->setParent(nullptr);
+            notifier->deleteLater();
+            ::close(fd);
+        });
     }
-    // Marked rather than closed: the report pipe must stay open until exec succeeds or fails.
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        for (int fd = 3; fd <= highestFd; ++fd) {
-            const int flags = ::fcntl(fd, F_GETFD);
-            if (flags >= 0)
-                ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-        }
-    }
-    ::execv(path, argv);
-    const int error = errno;
-    writeAll(reportFd, &error, sizeof error);
-    ::_exit(127);
-}
 
-// Starts `path` with `words` as its argument vector, detached by a double fork: the middle process
-// ends at once and is reaped here, so the program belongs to init and nothing waits for it. Returns
-// 0 or the errno of the failed start.
-int spawnDetached(const QString& path, const QStringList& words, bool hidden)
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        m_polled.removeIf(ended);
+        if (m_polled.isEmpty())
+            m_poll.stop();
+    }
+
+private:
+    static bool ended(pid_t pid)
+    {
+        const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+        return result == pid || (result < 0 && errno == ECHILD);
+    }
+
+    QList<pid_t> m_polled;
+    QBasicTimer m_poll;
+};
+
+// Starts `path` with `words` as its argument vector in a session of its own, with default signal
+// handling, no descriptor of ours beyond the standard three and, when hidden, the null device for
+// those. Returns 0 and the process id, or the errno of the failed start (exec failures included).
+int spawn(const QString& path, const QStringList& words, bool hidden, pid_t& pid)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     std::vector<QByteArray> nativeWords;
@@ -125,41 +145,30 @@ int spawnDetached(const QString& path, const QStringList& words, bool hidden)
     for (QByteArray& word : nativeWords)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const long openMax = ::sysconf(_SC_OPEN_MAX);
-    const int highestFd = openMax > 0 && openMax <= 65536 ? int(openMax) - 1 : 65535;
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return errno;
-    const pid_t middle = ::fork();
-    if (middle < 0) {
-        const int error = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        return error;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    if (hidden) {
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    if (middle == 0) {
-        ::close(report[0]);
-        ::setsid();
-        const pid_t program = ::fork();
-        if (program == 0)
-            execProgram(nativePath.constData(), argv.data(), hidden, report[1], highestFd);
-        if (program < 0) {
-            const int error = errno;
-            writeAll(report[1], &error, sizeof error);
-        }
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    // Empty when exec closed the pipe; the errno of the failure otherwise.
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    return got == ssize_t(sizeof error) ? error : 0;
+    // Even a descriptor opened without close-on-exec (by a library, say) stays out of the program.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t all;
+    sigset_t none;
+    ::sigfillset(&all);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // Returns once the program has been exec'd (or failed to be), never waiting for it to run.
+    const int error = ::posix_spawn(&pid, nativePath.constData(), &actions, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return error;
 }
 
 class PosixLauncher final : public Launcher
@@ -174,9 +183,16 @@ public:
         const Resolved program = resolve(words.constFirst());
         if (program.path.isEmpty())
             return program.reason;
-        const int error = spawnDetached(program.path, words, hidden);
-        return error == 0 ? QString() : errnoText(error);
+        pid_t pid = 0;
+        const int error = spawn(program.path, words, hidden, pid);
+        if (error != 0)
+            return errnoText(error);
+        m_reaper.watch(pid);
+        return {};
     }
+
+private:
+    ChildReaper m_reaper;
 };
 
 } // namespace

@@ -7,10 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qmbbd;
@@ -75,6 +73,24 @@ QStringList standardStreams(const QString& pid)
     return result;
 }
 
+// The processes whose parent is this one, zombies included.
+QList<pid_t> childrenOfThisProcess()
+{
+    QList<pid_t> children;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses, so read from its end.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == ::getpid())
+            children.append(entry.toInt());
+    }
+    return children;
+}
+
 } // namespace
 
 class TestLauncher : public QObject
@@ -92,6 +108,7 @@ private Q_SLOTS:
     void searchesPathLikeExec();
     void refuses_data();
     void refuses();
+    void cleanupTestCase();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -185,22 +202,14 @@ void TestLauncher::leavesNoChildAndDoesNotWait()
     // The helper stays alive for a minute: a launcher that waited for it would hang here.
     const QString out = path(QStringLiteral("pid.out"));
     QCOMPARE(m_launcher->start(path(QStringLiteral("pid.sh")) + QLatin1Char(' ') + out, true), QString());
-
-    // Nothing of ours is left to reap, running or dead: the started program belongs to init.
-    int status = 0;
-    errno = 0;
-    QCOMPARE(::waitpid(-1, &status, WNOHANG), -1);
-    QCOMPARE(errno, ECHILD);
-
     QTRY_VERIFY(QFile::exists(out));
-    const QStringList record = lines(out).value(0).split(QLatin1Char(' '));
-    QCOMPARE(record.size(), 2);
-    const pid_t helper = record.at(0).toInt();
-    const pid_t parent = record.at(1).toInt();
+    const pid_t helper = lines(out).value(0).section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY(helper > 0);
-    // Its parent is the short-lived middle process or whoever adopted it, never this process.
-    QVERIFY(parent != ::getpid());
-    ::kill(helper, SIGTERM);
+    QVERIFY(childrenOfThisProcess().contains(helper));
+
+    // Once it has ended, it is collected without anyone asking: no zombie stays behind.
+    QCOMPARE(::kill(helper, SIGTERM), 0);
+    QTRY_COMPARE(childrenOfThisProcess(), QList<pid_t>());
 }
 
 void TestLauncher::searchesPathLikeExec()
@@ -252,6 +261,12 @@ void TestLauncher::refuses()
         line = line.arg(m_dir.path());
     const QString reason = m_launcher->start(line, false);
     QVERIFY2(reason.contains(reasonMentions), qPrintable(reason));
+}
+
+void TestLauncher::cleanupTestCase()
+{
+    // Every program started above has ended by now and must have been collected, quick ones too.
+    QTRY_COMPARE(childrenOfThisProcess(), QList<pid_t>());
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
