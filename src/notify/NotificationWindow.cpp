@@ -90,6 +90,7 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
     resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
 
     buildControls();
+    connectEvents();
     buildTimers();
     setTabOrder();
 }
@@ -149,7 +150,6 @@ void NotificationWindow::buildControls()
     m_countdownBox = makeCentredBox(this, QStringLiteral("AUTOCLOSE_COUNTDOWN_TB"), QStringLiteral("00"),
                                     place::countdown, countdownFont);
     setColours(m_countdownBox, cyan, black);
-    m_countdownBox->installEventFilter(this);
     m_startStop =
         makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
@@ -158,7 +158,10 @@ void NotificationWindow::buildControls()
     const QFont tickFont = designFont(QStringLiteral("MS Sans Serif"), 8.25, false);
     m_runCommand->setFont(tickFont);
     m_runHidden->setFont(tickFont);
+}
 
+void NotificationWindow::connectEvents()
+{
     connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
     connect(m_runNow, &QPushButton::clicked, this, &NotificationWindow::runNowClicked);
     // Esc presses RUN NOW, the window's cancel button; it never closes the window.
@@ -167,6 +170,8 @@ void NotificationWindow::buildControls()
     connect(m_startStop, &QPushButton::clicked, this, &NotificationWindow::startStopClicked);
     // toggled, not clicked: the load's set of the stored choice must raise the same reaction as a click.
     connect(m_autoClose, &QCheckBox::toggled, this, &NotificationWindow::autoCloseChanged);
+    // The countdown box's double click.
+    m_countdownBox->installEventFilter(this);
     if (isTestWindow())
         connect(m_runCommand, &QCheckBox::toggled, this, &NotificationWindow::applyCommandAreaRule);
 }

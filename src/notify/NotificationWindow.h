@@ -55,6 +55,7 @@ class NotificationWindow final : public QWidget
 
   private:
     void buildControls();
+    void connectEvents();
     void buildTimers();
     void setTabOrder();
     void loadSlot(const AlarmTable& table);
