@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/ExecutableName.h"
 #include "platform/Launcher.h"
+#include "platform/Termination.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
 #include "settings/SettingsWindow.h"
@@ -44,6 +45,11 @@ int main(int argc, char* argv[])
                      &qmbbd::NotificationCenter::showSlot);
     QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
                      [&] { qmbbd::openSettingsWindow(services, clock); });
+    // Shut-down and the end of the session close the clock like its close button: it saves its place.
+    qmbbd::onTerminationRequest(&clock, [&clock] {
+        clock.close();
+        QCoreApplication::quit();
+    });
     clock.load();
     clock.show();
     return app.exec();

@@ -176,9 +176,11 @@ void ClockWindow::enforceTopmost()
 {
     WindowManager& windows = d->services.windows;
     const WId clock = winId();
-    if (windows.foregroundWindow() == clock)
+    const WId first = windows.foregroundWindow();
+    if (first == clock)
         return;
-    const WId foreground = windows.foregroundWindow();
+    // Asked again, as the user may have switched since; no window is no window.
+    const WId foreground = first != 0 ? windows.foregroundWindow() : 0;
     // The program's own windows (owned by the clock) stay above it rather than being demoted.
     if (foreground != 0 && foreground != clock && !isOwnWindow(foreground))
         windows.setTopmost(foreground, false);

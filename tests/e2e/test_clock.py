@@ -1,6 +1,8 @@
 """The clock window of the real program: caption, outer frame, taskbar, ticking display, saved place."""
 
+import os
 import random
+import signal
 import time
 
 import harness
@@ -81,6 +83,17 @@ class ClockWindow(harness.E2ETest):
         app, wid = self.start_clock_window()
         harness.wait_until(lambda: self.x.frame_geometry(wid) == (300, 200, 233, 82), timeout=2,
                            message=f"frame at the new place, is {self.x.frame_geometry(wid)}")
+
+    def test_shut_down_signal_closes_like_the_close_button(self):
+        for signal_name, place in (("SIGTERM", (150, 100)), ("SIGHUP", (90, 300))):
+            with self.subTest(signal=signal_name):
+                app, wid = self.start_clock_window(store={})
+                self.x.run("wmctrl", "-i", "-r", hex(wid), "-e", f"1,{place[0]},{place[1]},-1,-1")
+                harness.wait_until(lambda: self.x.frame_geometry(wid)[:2] == place, message="the clock to move")
+                os.kill(app.proc.pid, getattr(signal, signal_name))
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(app.read_store(), {"CLOCK-MAIN-Left": str(place[0] * 15),
+                                                    "CLOCK-MAIN-Top": str(place[1] * 15)})
 
     def test_stored_placement_is_honoured_and_an_unmoved_window_saves_it_back(self):
         cases = [
