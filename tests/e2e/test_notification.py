@@ -9,9 +9,9 @@ CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
 LEAD_SECONDS = 5  # time for the clock to start before the alarm's second comes
 
 
-def alarm_store(auto_close):
+def alarm_store(auto_close, lead=LEAD_SECONDS):
     """Slot 1 armed for a second a few seconds ahead, with its message displayed; returns (store, epoch)."""
-    fire_at = int(time.time()) + LEAD_SECONDS
+    fire_at = int(time.time()) + lead
     store = {
         "ENABLE_ALARMS_TICKBOX": "1",
         "ALARM_1_TICKBOX": "1",
@@ -27,18 +27,18 @@ def alarm_store(auto_close):
 
 class Notification(harness.E2ETest):
     def wait_notification(self, fire_at):
-        wid = self.x.wait_window(CAPTION, timeout=LEAD_SECONDS + 10)
+        wid = self.x.wait_window(CAPTION, timeout=fire_at - time.time() + 10)
         shown_at = time.time()
         # Within the alarm's second, give or take the polling.
         self.assertGreaterEqual(shown_at, fire_at - 0.2)
         self.assertLess(shown_at, fire_at + 1.5)
         return wid, shown_at
 
-    def assert_above_clock(self, clock_wid, wid):
+    def assert_above(self, lower_wid, wid):
         stacking = self.x.root_property("_NET_CLIENT_LIST_STACKING") or []
-        self.assertIn(clock_wid, stacking)
+        self.assertIn(lower_wid, stacking)
         self.assertIn(wid, stacking)
-        self.assertGreater(stacking.index(wid), stacking.index(clock_wid), "notification below the clock")
+        self.assertGreater(stacking.index(wid), stacking.index(lower_wid), "notification below another window")
 
     def test_auto_close_ends_the_window_eleven_seconds_later_and_stores_its_place(self):
         store, fire_at = alarm_store("1")
@@ -46,10 +46,10 @@ class Notification(harness.E2ETest):
         wid, shown_at = self.wait_notification(fire_at)
 
         self.assertEqual(self.x.frame_geometry(wid)[:2], (67, 67))  # 1000, 1000 twips
-        self.assert_above_clock(clock_wid, wid)
+        self.assert_above(clock_wid, wid)
         # Still above after some rounds of the clock's own always-on-top enforcement.
         time.sleep(3)
-        self.assert_above_clock(clock_wid, wid)
+        self.assert_above(clock_wid, wid)
 
         harness.wait_until(lambda: not self.x.find_windows(CAPTION), timeout=15, interval=0.1,
                            message="the notification to close itself")
@@ -71,7 +71,7 @@ class Notification(harness.E2ETest):
 
         time.sleep(13)
         self.assertEqual(self.x.find_windows(CAPTION), [wid])
-        self.assert_above_clock(clock_wid, wid)
+        self.assert_above(clock_wid, wid)
 
         # OK_BUTTON: 6480, 2400 twips, 1935 x 495.
         self.x.click(wid, (6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
@@ -82,6 +82,20 @@ class Notification(harness.E2ETest):
         self.assertEqual(saved.get("ALARM_1-NOTIFICATION-MESSAGE-Left"), "1000")
         self.assertTrue(app.running())
         self.assertEqual(self.x.find_windows(harness.CLOCK_CAPTION), [clock_wid])
+
+    def test_opens_above_the_settings_window_open_at_the_time(self):
+        store, fire_at = alarm_store("1", lead=LEAD_SECONDS + 4)
+        app, clock_wid = self.start_clock_window(store)
+        before = set(self.x.client_windows())
+        self.x.right_click(clock_wid, (960 + 2355 // 2) // 15, (120 + 675 // 2) // 15)  # TIME_LABEL
+        settings_wid = harness.wait_until(lambda: [w for w in self.x.client_windows() if w not in before],
+                                          message="the settings window")[0]
+        wid, _ = self.wait_notification(fire_at)
+        self.assert_above(settings_wid, wid)
+        self.assert_above(clock_wid, wid)
+        self.x.wait_no_window(CAPTION, timeout=14)
+        self.assertEqual(app.read_store().get("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "1")
+        self.assertIn(settings_wid, self.x.client_windows())
 
 
 if __name__ == "__main__":
