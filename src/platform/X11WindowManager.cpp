@@ -116,7 +116,10 @@ private:
     std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
         const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 4096);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        // A window that went away meanwhile has no properties; its error is ours, not Qt's to report.
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, &error);
+        std::free(error);
         std::vector<uint32_t> values;
         if (reply && reply->type == type && reply->format == 32) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
