@@ -42,6 +42,18 @@ class AlwaysOnTop(harness.E2ETest):
         harness.wait_until(lambda: ABOVE not in self.x.wm_state(other), timeout=1.5,
                            message="the other window to lose the above state again")
 
+    def test_the_clock_is_restacked_over_another_above_window_in_the_background(self):
+        _, clock = self.start_clock_window()
+        harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=1.5, message="the clock to be above")
+        background = self.start_other_window()  # above, and raised over the clock
+        foreground = self.start_other_window()  # then the user works in another one
+        self.x.run("wmctrl", "-i", "-r", hex(foreground), "-b", "remove,above")
+        self.x.run("wmctrl", "-i", "-r", hex(background), "-b", "add,above")
+        self.x.run("xdotool", "windowraise", str(background))
+        harness.wait_until(lambda: self.stacking().index(clock) > self.stacking().index(background), timeout=1.5,
+                           message="the clock over the background window in the same layer")
+        self.assertIn(ABOVE, self.x.wm_state(background), "a window in the background keeps its state")
+
     def test_a_window_of_the_program_stays_above_the_clock(self):
         _, clock = self.start_clock_window()
         harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=1.5, message="the clock to be above")
