@@ -83,17 +83,8 @@ public:
 
     QMargins frameExtents(QWidget* window) override
     {
-        const auto id = xcb_window_t(window->winId());
-        if (const std::vector<uint32_t> known = property(id, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
-            known.size() == 4)
-            return margins(known);
-        const std::vector<uint32_t> supported = property(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
-        if (supported.empty())
-            return {}; // no EWMH window manager, so no frame
-        if (m_frameUnanswered ||
-            std::find(supported.begin(), supported.end(), m_atoms[NetRequestFrameExtents]) == supported.end())
-            return typicalFrame;
-        return askFrameExtents(id);
+        // X counts device pixels; the widgets count device-independent ones.
+        return deviceFrame(xcb_window_t(window->winId())) / window->devicePixelRatio();
     }
 
     void setSkipTaskbar(QWidget* window) override
@@ -127,6 +118,20 @@ private:
         }
         std::free(reply);
         return values;
+    }
+
+    QMargins deviceFrame(xcb_window_t window)
+    {
+        if (const std::vector<uint32_t> known = property(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
+            known.size() == 4)
+            return margins(known);
+        const std::vector<uint32_t> supported = property(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
+        if (supported.empty())
+            return {}; // no EWMH window manager, so no frame
+        if (m_frameUnanswered ||
+            std::find(supported.begin(), supported.end(), m_atoms[NetRequestFrameExtents]) == supported.end())
+            return typicalFrame;
+        return askFrameExtents(window);
     }
 
     bool hasState(xcb_window_t window, xcb_atom_t state) const
