@@ -4,6 +4,7 @@
 #include "model/AlarmTable.h"
 #include "notify/TestNotification.h"
 #include "platform/Controls.h"
+#include "platform/Modal.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
 #include "store/Keys.h"
@@ -55,15 +56,11 @@ void makeLine(QWidget* window, int index, QFrame::Shape shape, const TwipsRect& 
 } // namespace
 
 AlarmSettingsWindow::AlarmSettingsWindow(const Services& services, AlarmTable& table, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowCloseButtonHint)
+    : QWidget(owner)
     , m_services(services)
     , m_table(table)
 {
-    setObjectName(QStringLiteral("QM_BBD_ALARM_SETTINGS"));
-    setWindowTitle(QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
+    makeModalWindow(this, QStringLiteral("QM_BBD_ALARM_SETTINGS"), QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
     createControls();
     connectRules();
 }
@@ -259,10 +256,7 @@ AlarmSettingsWindow* openAlarmSettingsWindow(const Services& services, AlarmTabl
     auto* window = new AlarmSettingsWindow(services, table, owner);
     window->load();
     // Like the settings window that opens it, it stays out of the taskbar.
-    services.windows.setSkipTaskbar(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showModal(window, services.windows);
     return window;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/AlarmTable.h"
 #include "platform/Controls.h"
+#include "platform/Modal.h"
 #include "platform/Twips.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -78,15 +79,12 @@ void setBoxText(QLineEdit* box, const QString& text)
 } // namespace
 
 NotificationWindow::NotificationWindow(const Services& services, int slot, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_slot(slot)
+    : QWidget(owner), m_services(services), m_slot(slot)
 {
-    setObjectName(isTestWindow() ? QStringLiteral("QM_BBD_ALARM_TEST_NOTIFICATION_WINDOW")
-                                 : QStringLiteral("QM_BBD_ALARM_%1_NOTIFICATION_WINDOW").arg(slot));
-    setWindowTitle(isTestWindow() ? testCaption : slotCaption);
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
+    makeModalWindow(this,
+                    isTestWindow() ? QStringLiteral("QM_BBD_ALARM_TEST_NOTIFICATION_WINDOW")
+                                   : QStringLiteral("QM_BBD_ALARM_%1_NOTIFICATION_WINDOW").arg(slot),
+                    isTestWindow() ? testCaption : slotCaption);
     resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
 
     buildControls();

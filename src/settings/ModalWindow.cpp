@@ -1,28 +1,21 @@
 #include "settings/ModalWindow.h"
 
-#include "platform/WindowManager.h"
+#include "platform/Modal.h"
 
 #include <QKeyEvent>
 
 namespace qmbbd {
 
 ModalWindow::ModalWindow(QWidget* owner, const QString& name, const QString& caption)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner)
 {
-    setObjectName(name);
-    setWindowTitle(caption);
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
+    makeModalWindow(this, name, caption);
     setSizeGripEnabled(false);
 }
 
 void ModalWindow::showModal(WindowManager& windows)
 {
-    winId();
-    windows.setSkipTaskbar(this);
-    show();
-    raise();
-    activateWindow();
+    qmbbd::showModal(this, windows);
 }
 
 void ModalWindow::keyPressEvent(QKeyEvent* event)
