@@ -31,3 +31,13 @@ function(qmbbd_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=0"
     LABELS unit TIMEOUT 120)
 endfunction()
+
+# Every test_*.cpp in the calling folder becomes one test, named <area>_<file>, linked to `library`.
+function(qmbbd_area_tests area library)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    qmbbd_test(${area}_${name} ${source})
+    target_link_libraries(${area}_${name} PRIVATE ${library} qmbbd_testsupport)
+  endforeach()
+endfunction()
