@@ -300,7 +300,9 @@ def report(qm, xc, seconds, where):
         ("repaints sampled", str(len(qm["repaint_ms"])), str(len(xc["repaint_ms"])), ""),
         ("alarm command start after its second, median / max (ms)", alarm_text, "-", "≤ 5"),
     ]
-    print(f"\n{seconds:.0f} s idle each, {where}, {time.strftime('%Y-%m-%d %H:%M %Z')}\n")
+    load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
+    print(f"\n{seconds:.0f} s idle each, {where}, {time.strftime('%Y-%m-%d %H:%M %Z')}, "
+          f"{os.cpu_count()} CPUs, load average {load}\n")
     print("| | qm-bbd | xclock -digital -update 1 | target for qm-bbd |")
     print("|---|---|---|---|")
     for row in rows:
