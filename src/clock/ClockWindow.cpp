@@ -154,22 +154,27 @@ void ClockWindow::openSettings() { Q_EMIT settingsRequested(); }
 void ClockWindow::showTime()
 {
     const QDateTime now = d->services.time.now();
-    const int nextTick = millisecondsToNextSecond(now.time());
     const QDateTime second = now.addMSecs(-now.time().msec());
     if (second != d->shownSecond) {
         d->shownSecond = second;
         const QString text = timeText(second.time(), QLocale());
-        if (d->label->text() != text)
+        if (d->label->text() != text) {
             d->label->setText(text);
+            // On screen first: the alarms and the enforcement below must not delay the new second.
+            d->label->repaint();
+        }
         d->scheduler->onSecondShown(second, text);
         Q_EMIT secondShown(second, text);
         // An enforcement tick due before the next second runs now, so the program wakes once a second.
-        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= nextTick + 1) {
+        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= millisecondsToNextSecond(now.time()) + 1) {
             d->topTimer->start();
             enforceTopmost();
         }
     }
-    d->clockTimer->start(nextTick);
+    // Aimed from the time after the work above, which may have taken a few milliseconds (or a second).
+    const QDateTime after = d->services.time.now();
+    const bool missed = after.addMSecs(-after.time().msec()) != d->shownSecond;
+    d->clockTimer->start(missed ? 0 : millisecondsToNextSecond(after.time()));
 }
 
 void ClockWindow::enforceTopmost()

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -74,9 +75,16 @@ public:
     void setTopmost(WId window, bool topmost) override
     {
         const auto id = xcb_window_t(window);
-        if (hasState(id, m_atoms[NetWmStateAbove]) != topmost)
+        // Both questions go out before either answer is awaited: one round trip to the server, not two.
+        const xcb_get_property_cookie_t state = request(id, m_atoms[NetWmState], XCB_ATOM_ATOM);
+        std::optional<xcb_get_property_cookie_t> stacking;
+        if (topmost)
+            stacking = request(m_root, m_atoms[NetClientListStacking], XCB_ATOM_WINDOW);
+        const std::vector<uint32_t> states = reply(state, XCB_ATOM_ATOM);
+        const bool above = std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
+        if (above != topmost)
             sendToRoot(id, m_atoms[NetWmState], {topmost ? stateAdd : stateRemove, m_atoms[NetWmStateAbove], 0, 1, 0});
-        if (topmost && !onTopOfOthers(id))
+        if (stacking && !onTopOfOthers(id, reply(*stacking, XCB_ATOM_WINDOW)))
             sendToRoot(id, m_atoms[NetRestackWindow], {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
         xcb_flush(m_connection);
     }
@@ -106,7 +114,16 @@ public:
 private:
     std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 4096);
+        return reply(request(window, name, type), type);
+    }
+
+    xcb_get_property_cookie_t request(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        return xcb_get_property(m_connection, 0, window, name, type, 0, 4096);
+    }
+
+    std::vector<uint32_t> reply(xcb_get_property_cookie_t cookie, xcb_atom_t type) const
+    {
         // A window that went away meanwhile has no properties; its error is ours, not Qt's to report.
         xcb_generic_error_t* error = nullptr;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, &error);
@@ -141,9 +158,8 @@ private:
     }
 
     // Nothing but the program's own windows (the clock's dialogs) is stacked above `window`.
-    bool onTopOfOthers(xcb_window_t window) const
+    static bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
     {
-        const std::vector<uint32_t> stacking = property(m_root, m_atoms[NetClientListStacking], XCB_ATOM_WINDOW);
         auto above = std::find(stacking.begin(), stacking.end(), window);
         if (above == stacking.end())
             return true;
