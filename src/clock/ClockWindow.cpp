@@ -2,6 +2,7 @@
 
 #include "clock/AlarmScheduler.h"
 #include "platform/Controls.h"
+#include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
 #include "platform/Twips.h"
 #include "platform/WindowManager.h"
@@ -63,13 +64,15 @@ struct ClockWindow::Private
     QPushButton* button = nullptr;
     QLabel* label = nullptr;
     QTimer* clockTimer = nullptr;
+    // Aims at the wall clock's boundary itself where the platform can; otherwise clockTimer does.
+    std::unique_ptr<SecondTimer> secondTimer;
     QTimer* topTimer = nullptr;
     // The second on screen; a tick that lands before the next one leaves everything as it is.
     QDateTime shownSecond;
 };
 
 ClockWindow::ClockWindow(const Services& services, QWidget* parent)
-    : QWidget(parent), d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr, nullptr, {}})
+    : QWidget(parent), d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr, {}, nullptr, {}})
 {
     setObjectName(QStringLiteral("QM_BBD_MAIN"));
     setWindowTitle(QStringLiteral("QM-BIM-BAM-DIAL - V3"));
@@ -87,6 +90,11 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     d->clockTimer->setTimerType(Qt::PreciseTimer);
     d->clockTimer->setSingleShot(true);
     connect(d->clockTimer, &QTimer::timeout, this, &ClockWindow::showTime);
+    if (services.time.isSystemClock()) {
+        d->secondTimer = makeSecondTimer();
+        if (d->secondTimer)
+            connect(d->secondTimer.get(), &SecondTimer::timeout, this, &ClockWindow::showTime);
+    }
 
     d->topTimer = new QTimer(this);
     d->topTimer->setObjectName(QStringLiteral("AlwaysOnTopTimer"));
@@ -174,7 +182,10 @@ void ClockWindow::showTime()
     // Aimed from the time after the work above, which may have taken a few milliseconds (or a second).
     const QDateTime after = d->services.time.now();
     const bool missed = after.addMSecs(-after.time().msec()) != d->shownSecond;
-    d->clockTimer->start(missed ? 0 : millisecondsToNextSecond(after.time()));
+    if (missed)
+        d->clockTimer->start(0);
+    else if (!d->secondTimer || !d->secondTimer->aimAtNextSecond())
+        d->clockTimer->start(millisecondsToNextSecond(after.time()));
 }
 
 void ClockWindow::enforceTopmost()

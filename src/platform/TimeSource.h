@@ -13,12 +13,15 @@ public:
     virtual ~TimeSource() = default;
     // The current local date and time, to the millisecond.
     virtual QDateTime now() const = 0;
+    // True when now() is the system's wall clock, which a platform timer can be aimed at directly.
+    virtual bool isSystemClock() const { return false; }
 };
 
 class SystemTimeSource final : public TimeSource
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    bool isSystemClock() const override { return true; }
 };
 
 // The user's regional long time format with whole seconds and without its time-zone field
