@@ -24,11 +24,20 @@ void preferXWayland()
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
 }
 
+// The clock repaints a small window every second; through shared memory each repaint costs a round
+// trip to the X server, sent over the socket it costs none. A choice of the user's stays.
+void avoidSharedMemoryRepaints()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     preferXWayland();
+    avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
     qmbbd::installFontSubstitutions();
 

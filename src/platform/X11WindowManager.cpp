@@ -1,5 +1,6 @@
 #include "platform/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <vector>
@@ -49,7 +51,9 @@ constexpr uint32_t sourcePager = 2;
 
 // EWMH through Qt's own xcb connection: the active window, the "above" state and a restack to the top
 // of the layer, since another "above" window would otherwise stay over the clock.
-class X11WindowManager final : public WindowManager
+// The properties asked every second are kept until the server reports a change of them, so an idle
+// clock makes no round trip at all; whatever cannot be watched is asked each time.
+class X11WindowManager final : public WindowManager, private QAbstractNativeEventFilter
 {
 public:
     explicit X11WindowManager(xcb_connection_t* connection) : m_connection(connection)
@@ -63,29 +67,57 @@ public:
             m_atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
         }
+        m_rootWatched = watchProperties(m_root);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~X11WindowManager() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
     }
 
     WId foregroundWindow() override
     {
-        // Absent before anything was focused, 0 when nothing is: both mean no foreground window.
-        const std::vector<uint32_t> active = property(m_root, m_atoms[NetActiveWindow], XCB_ATOM_WINDOW);
-        return active.empty() ? 0 : WId(active.front());
+        if (!m_active) {
+            const std::vector<uint32_t> active = property(m_root, m_atoms[NetActiveWindow], XCB_ATOM_WINDOW);
+            // Absent before anything was focused, 0 when nothing is: both mean no foreground window.
+            const WId found = active.empty() ? 0 : WId(active.front());
+            if (!m_rootWatched)
+                return found;
+            m_active = found;
+        }
+        return *m_active;
     }
 
     void setTopmost(WId window, bool topmost) override
     {
         const auto id = xcb_window_t(window);
-        // Both questions go out before either answer is awaited: one round trip to the server, not two.
-        const xcb_get_property_cookie_t state = request(id, m_atoms[NetWmState], XCB_ATOM_ATOM);
-        std::optional<xcb_get_property_cookie_t> stacking;
-        if (topmost)
-            stacking = request(m_root, m_atoms[NetClientListStacking], XCB_ATOM_WINDOW);
-        const std::vector<uint32_t> states = reply(state, XCB_ATOM_ATOM);
+        // What is not known yet is asked all at once: at most one round trip to the server, not two.
+        std::optional<StateQuestion> stateAsked;
+        if (m_states.find(id) == m_states.end())
+            stateAsked = askState(id);
+        std::optional<xcb_get_property_cookie_t> stackingAsked;
+        if (topmost && !m_stacking)
+            stackingAsked = request(m_root, m_atoms[NetClientListStacking], XCB_ATOM_WINDOW);
+        const std::vector<uint32_t> states = stateAsked ? answerState(id, *stateAsked) : m_states[id];
+        std::vector<uint32_t> stacking;
+        if (stackingAsked) {
+            stacking = reply(*stackingAsked, XCB_ATOM_WINDOW);
+            if (m_rootWatched)
+                m_stacking = stacking;
+        } else if (topmost) {
+            stacking = *m_stacking;
+        }
         const bool above = std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
-        if (above != topmost)
+        if (above != topmost) {
             sendToRoot(id, m_atoms[NetWmState], {topmost ? stateAdd : stateRemove, m_atoms[NetWmStateAbove], 0, 1, 0});
-        if (stacking && !onTopOfOthers(id, reply(*stacking, XCB_ATOM_WINDOW)))
+            m_states.erase(id); // the window manager's answer is read, not assumed
+        }
+        if (topmost && !onTopOfOthers(id, stacking)) {
             sendToRoot(id, m_atoms[NetRestackWindow], {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+            m_stacking.reset();
+        }
         xcb_flush(m_connection);
     }
 
@@ -108,10 +140,122 @@ public:
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_atoms[NetWmState], XCB_ATOM_ATOM, 32,
                                 uint32_t(states.size()), states.data());
         }
+        m_states.erase(id);
         xcb_flush(m_connection);
     }
 
 private:
+    struct StateQuestion
+    {
+        std::optional<xcb_get_window_attributes_cookie_t> attributes;
+        xcb_get_property_cookie_t state;
+    };
+
+    // Runs on the main thread, before Qt handles the event; never consumes it.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == m_root) {
+            if (notify->atom == m_atoms[NetActiveWindow])
+                activeChanged();
+            else if (notify->atom == m_atoms[NetClientListStacking])
+                m_stacking.reset();
+        } else if (notify->atom == m_atoms[NetWmState]) {
+            m_states.erase(notify->window);
+        }
+        return false;
+    }
+
+    // Another window came to the front: the one it replaced is watched no longer, so that its own
+    // property changes (a title, say) do not wake the clock; closed windows of ours are forgotten.
+    void activeChanged()
+    {
+        m_active.reset();
+        for (auto it = m_watched.begin(); it != m_watched.end();) {
+            if (isOwn(it->first)) {
+                ++it;
+                continue;
+            }
+            if (!it->second.selectedBefore) {
+                const xcb_void_cookie_t restored = xcb_change_window_attributes_checked(
+                    m_connection, it->first, XCB_CW_EVENT_MASK, &it->second.mask);
+                xcb_discard_reply(m_connection, restored.sequence); // it may be gone: no error for Qt to report
+            }
+            m_states.erase(it->first);
+            it = m_watched.erase(it);
+        }
+        xcb_flush(m_connection);
+    }
+
+    // The state of a window not yet known; a window watched for the first time also has its event mask
+    // read, so that property changes can be asked for without replacing anyone's selection.
+    StateQuestion askState(xcb_window_t window)
+    {
+        StateQuestion question{std::nullopt, request(window, m_atoms[NetWmState], XCB_ATOM_ATOM)};
+        if (m_watched.find(window) == m_watched.end())
+            question.attributes = xcb_get_window_attributes(m_connection, window);
+        return question;
+    }
+
+    std::vector<uint32_t> answerState(xcb_window_t window, const StateQuestion& question)
+    {
+        bool cacheable = true;
+        if (question.attributes) {
+            xcb_generic_error_t* error = nullptr;
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(m_connection, *question.attributes, &error);
+            std::free(error);
+            if (attributes) {
+                const uint32_t mask = attributes->your_event_mask;
+                // Watched only from now on: a change before the selection could be missed, so this
+                // answer is not kept.
+                cacheable = addPropertyChanges(window, mask);
+                m_watched[window] = Watch{mask, cacheable};
+            } else {
+                cacheable = false; // gone, or never there
+            }
+            std::free(attributes);
+        }
+        std::vector<uint32_t> states = reply(question.state, XCB_ATOM_ATOM);
+        if (cacheable)
+            m_states[window] = states;
+        return states;
+    }
+
+    // Asks for property changes of `window` on top of what is already selected; false if that failed.
+    bool watchProperties(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        if (!attributes)
+            return false;
+        addPropertyChanges(window, attributes->your_event_mask);
+        std::free(attributes);
+        return true;
+    }
+
+    // Selects property changes on top of our selection `mask` on `window`; true if they already were.
+    bool addPropertyChanges(xcb_window_t window, uint32_t mask)
+    {
+        if ((mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0)
+            return true;
+        const uint32_t watching = mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &watching);
+        return false;
+    }
+
+    static bool isOwn(xcb_window_t window)
+    {
+        const QWindowList all = QGuiApplication::allWindows();
+        return std::any_of(all.begin(), all.end(),
+                           [window](QWindow* w) { return w->handle() && xcb_window_t(w->winId()) == window; });
+    }
+
     std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
         return reply(request(window, name, type), type);
@@ -163,13 +307,7 @@ private:
         auto above = std::find(stacking.begin(), stacking.end(), window);
         if (above == stacking.end())
             return true;
-        std::vector<uint32_t> own;
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (w->handle())
-                own.push_back(uint32_t(w->winId()));
-        return std::all_of(std::next(above), stacking.end(), [&own](uint32_t id) {
-            return std::find(own.begin(), own.end(), id) != own.end();
-        });
+        return std::all_of(std::next(above), stacking.end(), [](uint32_t id) { return isOwn(id); });
     }
 
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
@@ -239,6 +377,18 @@ private:
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_atoms[AtomCount] = {};
     bool m_frameUnanswered = false;
+
+    // What was last read, kept while property notifications say it still holds.
+    struct Watch
+    {
+        uint32_t mask;       // our own selection on the window before we watched it
+        bool selectedBefore; // property changes were already selected (Qt's windows): nothing to restore
+    };
+    bool m_rootWatched = false;
+    std::optional<WId> m_active;
+    std::optional<std::vector<uint32_t>> m_stacking;
+    std::map<xcb_window_t, std::vector<uint32_t>> m_states;
+    std::map<xcb_window_t, Watch> m_watched;
 };
 
 } // namespace
