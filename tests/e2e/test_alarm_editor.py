@@ -82,8 +82,9 @@ class AlarmEditor(harness.E2ETest):
 
         harness.wait_until(lambda: os.path.exists(marker), timeout=second - time.time() + 3,
                            message="the committed alarm's command to run")
+        # A file's time comes from the kernel's coarse clock, up to one tick (<= 10 ms) behind the real one.
         made = os.stat(marker).st_mtime
-        self.assertGreaterEqual(made, second, "the command ran before its second")
+        self.assertGreaterEqual(made, second - 0.01, "the command ran before its second")
         self.assertLess(made, second + 1, f"the command ran {made - second:.3f} s after its second")
         self.assertTrue(clock.running())
         self.assertEqual(clock.stderr_text(), "")
