@@ -26,18 +26,6 @@ constexpr TwipsRect okAt{9120, 7320, 2655, 495};
 constexpr TwipsRect testAt{2160, 7320, 3015, 495};
 constexpr TwipsRect masterAt{5520, 120, 2415, 255};
 
-struct TitleDesign
-{
-    const char* name;
-    const char* text;
-    TwipsRect place;
-};
-constexpr TitleDesign titles[] = {
-    {"QM_BBD_TITLE_1", "QUILLOW-MARSHEN", {120, 120, 2175, 315}},
-    {"QM_BBD_TITLE_2", "BIM-BAM-DIAL", {2400, 120, 2775, 315}},
-    {"QM_BIM_BAM_DIAL_TITLE_2", "QM-BBD - V3", {8040, 120, 2295, 315}},
-    {"ALARM_SETTINGS_LABEL", "ALARM SETTINGS", {10440, 120, 3015, 315}},
-};
 
 // Separators: a line is drawn two pixels thick, centred on its design coordinate.
 constexpr int lineThickness = 30;
@@ -73,8 +61,12 @@ void AlarmSettingsWindow::createControls()
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), okAt);
     m_ok->setFocus();
 
-    for (const TitleDesign& t : titles)
-        makeTitleLabel(this, QString::fromLatin1(t.name), QString::fromLatin1(t.text), t.place);
+    makeTitleLabels(this, {
+                              {"QM_BBD_TITLE_1", "QUILLOW-MARSHEN", {120, 120, 2175, 315}},
+                              {"QM_BBD_TITLE_2", "BIM-BAM-DIAL", {2400, 120, 2775, 315}},
+                              {"QM_BIM_BAM_DIAL_TITLE_2", "QM-BBD - V3", {8040, 120, 2295, 315}},
+                              {"ALARM_SETTINGS_LABEL", "ALARM SETTINGS", {10440, 120, 3015, 315}},
+                          });
     m_master = makeTickBox(this, QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("Enable Alarms"), masterAt);
     m_master->setFont(designFont(QStringLiteral("Arial Black"), 11.25, true));
 

@@ -49,6 +49,12 @@ QLabel* makeTitleLabel(QWidget* parent, const QString& name, const QString& text
     return label;
 }
 
+void makeTitleLabels(QWidget* parent, std::initializer_list<TitleLabelDesign> labels)
+{
+    for (const TitleLabelDesign& label : labels)
+        makeTitleLabel(parent, QString::fromLatin1(label.name), QString::fromLatin1(label.text), label.place);
+}
+
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r)
 {
     auto* box = make<QLineEdit>(parent, name, r);

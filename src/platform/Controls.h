@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,15 @@ QFont designFont(const QString& family, double points, bool bold);
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
 // Black background, green text, single border, centred, "MS Sans Serif" 9.75 pt bold.
 QLabel* makeTitleLabel(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
+
+// One title label of a window's design table.
+struct TitleLabelDesign
+{
+    const char* name;
+    const char* text;
+    TwipsRect place;
+};
+void makeTitleLabels(QWidget* parent, std::initializer_list<TitleLabelDesign> labels);
 QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
 QCheckBox* makeTickBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);

@@ -16,21 +16,6 @@ namespace qmbbd {
 
 namespace {
 
-struct TitleLabel
-{
-    const char* name;
-    const char* caption;
-    TwipsRect place;
-};
-
-constexpr TitleLabel titleLabels[] = {
-    {"QM_BBD_TITLE_1", "QUILLOW-MARSHEN", {120, 120, 2295, 315}},
-    {"QM_BBD_TITLE_2", "BIM-BAM-DIAL", {2520, 120, 2415, 315}},
-    {"QM_BBD_TITLE_3", "QM-BBD", {5040, 120, 1455, 315}},
-    {"QM_BBD_VERSION", "Version 3.0", {6600, 120, 1695, 315}},
-    {"NOTICE_LABEL", "BIM-BAM-DIAL desk clock", {5040, 480, 3135, 315}},
-};
-
 constexpr TwipsRect creatorPlace{120, 480, 4815, 315};
 constexpr TwipsRect coloursPlace{240, 1080, 1695, 375};
 constexpr TwipsRect alwaysOnTopPlace{2280, 1080, 1455, 375};
@@ -38,11 +23,6 @@ constexpr TwipsRect alarmSettingsPlace{4080, 1080, 1815, 375};
 constexpr TwipsRect okPlace{6240, 960, 1935, 615};
 constexpr TwipsRect enableAlarmsPlace{240, 2280, 1335, 375};
 constexpr TwipsRect showInTaskbarPlace{2160, 2280, 3135, 255};
-
-QString latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
@@ -61,8 +41,13 @@ QString SettingsWindow::contactAddress()
 
 void SettingsWindow::buildControls()
 {
-    for (const TitleLabel& t : titleLabels)
-        makeTitleLabel(this, latin1(t.name), latin1(t.caption), t.place);
+    makeTitleLabels(this, {
+                              {"QM_BBD_TITLE_1", "QUILLOW-MARSHEN", {120, 120, 2295, 315}},
+                              {"QM_BBD_TITLE_2", "BIM-BAM-DIAL", {2520, 120, 2415, 315}},
+                              {"QM_BBD_TITLE_3", "QM-BBD", {5040, 120, 1455, 315}},
+                              {"QM_BBD_VERSION", "Version 3.0", {6600, 120, 1695, 315}},
+                              {"NOTICE_LABEL", "BIM-BAM-DIAL desk clock", {5040, 480, 3135, 315}},
+                          });
     creator_ = makeTitleLabel(this, QStringLiteral("QM_BBD_CREATOR"),
                               QStringLiteral("Made by QUILLOW-MARSHEN"), creatorPlace);
     creator_->installEventFilter(this);
