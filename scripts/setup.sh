@@ -73,7 +73,8 @@ start_virtual_display() {
   VDISPLAY_TMP="$(mktemp -d)"
   local fifo="$VDISPLAY_TMP/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # In sessions of their own, so that Ctrl+C reaches the clock first and the display outlives its close.
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
@@ -82,7 +83,7 @@ start_virtual_display() {
     return 1
   fi
   export DISPLAY=":$number"
-  XDG_CONFIG_HOME="$VDISPLAY_TMP" openbox --sm-disable >/dev/null 2>&1 &
+  XDG_CONFIG_HOME="$VDISPLAY_TMP" setsid openbox --sm-disable >/dev/null 2>&1 &
   OPENBOX_PID=$!
   local i
   for _ in $(seq 100); do
