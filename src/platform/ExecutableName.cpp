@@ -1,6 +1,5 @@
 #include "platform/ExecutableName.h"
 
-#include <QCoreApplication>
 
 namespace qmbbd {
 
@@ -12,11 +11,6 @@ QString executableBaseName(const QString& path)
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return name;
-}
-
-QString runningExecutableBaseName()
-{
-    return executableBaseName(QCoreApplication::applicationFilePath());
 }
 
 } // namespace qmbbd
