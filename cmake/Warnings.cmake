@@ -1,11 +1,18 @@
-# Warnings as errors for the project's own code only; Qt's headers come in as system headers.
+# Warnings for the project's own code only (Qt's headers come in as system headers); errors only when
+# asked for, so that a newer compiler never breaks a user's build.
 add_library(qmbbd_options INTERFACE)
 if(MSVC)
-  target_compile_options(qmbbd_options INTERFACE /W4 /WX /permissive- /utf-8)
+  target_compile_options(qmbbd_options INTERFACE /W4 /permissive- /utf-8)
+  if(QMBBD_WERROR)
+    target_compile_options(qmbbd_options INTERFACE /WX)
+  endif()
 else()
   target_compile_options(qmbbd_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  if(QMBBD_WERROR)
+    target_compile_options(qmbbd_options INTERFACE -Werror)
+  endif()
 endif()
 target_compile_definitions(qmbbd_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
