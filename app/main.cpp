@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     preferXWayland();
     avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
-    qmbbd::installFontSubstitutions();
+    qmbbd::installDesignFonts();
 
     const auto store = qmbbd::openSettingsStore(qmbbd::runningExecutableBaseName());
     qmbbd::SystemTimeSource time;

@@ -1,8 +1,11 @@
 #include "platform/Controls.h"
 
+#include "platform/Captions.h"
 #include "platform/Twips.h"
 
-#include <QCheckBox>
+#include <QApplication>
+
+#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +68,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text
 
 QCheckBox* makeTickBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r)
 {
-    auto* box = make<QCheckBox>(parent, name, r);
+    auto* box = make<TickBox>(parent, name, r);
     box->setText(text);
     return box;
 }
@@ -74,8 +77,16 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 {
     auto* button = make<QPushButton>(parent, name, r);
     button->setText(text);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
+}
+
+void setWholeText(QLineEdit* box, const QString& text)
+{
+    if (text.size() > box->maxLength())
+        box->setMaxLength(int(text.size()));
+    box->setText(text);
 }
 
 void setTextBoxUsable(QLineEdit* box, bool usable)
@@ -85,12 +96,26 @@ void setTextBoxUsable(QLineEdit* box, bool usable)
     setBackgroundColour(box, usable ? systemWindowBackground() : lightGrey);
 }
 
-void installFontSubstitutions()
+QFont systemDefaultFont()
 {
-    // Liberation Sans has Arial's metrics; the two other design fonts have no free twin on Linux.
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    return designFont(QStringLiteral("MS Sans Serif"), 8.25, false);
+}
+
+void installDesignFonts()
+{
+    const QString tahoma = QStringLiteral("Tahoma");
+    if (!QFontDatabase::hasFamily(tahoma)) {
+        // fonts-wine keeps Wine's own fonts out of the system's font path.
+        const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
+        for (const QString& file : {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")})
+            QFontDatabase::addApplicationFont(wineFonts.filePath(file));
+    }
+    const QString liberation = QStringLiteral("Liberation Sans");
+    // Liberation Sans has Arial's metrics; Arial Black has no free twin, Tahoma follows MS Sans Serif.
+    QFont::insertSubstitution(QStringLiteral("Arial"), liberation);
+    QFont::insertSubstitution(QStringLiteral("Arial Black"), liberation);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {tahoma, liberation});
+    QApplication::setFont(systemDefaultFont());
 }
 
 } // namespace qmbbd
