@@ -5,7 +5,6 @@
 
 #include <QApplication>
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,23 +97,23 @@ void setTextBoxUsable(QLineEdit* box, bool usable)
 
 QFont systemDefaultFont()
 {
-    return designFont(QStringLiteral("MS Sans Serif"), 8.25, false);
+    // The design's small dialog font at its 8.25 pt size; Tahoma keeps its metrics and is free (Wine's).
+    return designFont(QStringLiteral("Tahoma"), 8.25, false);
 }
 
 void installDesignFonts()
 {
     const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma)) {
-        // fonts-wine keeps Wine's own fonts out of the system's font path.
-        const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
-        for (const QString& file : {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")})
-            QFontDatabase::addApplicationFont(wineFonts.filePath(file));
-    }
+    // fonts-wine keeps Wine's own fonts out of the system's font path. Only its regular face is taken:
+    // its bold one is drawn no heavier.
+    if (!QFontDatabase::hasFamily(tahoma))
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    // Liberation Sans has Arial's metrics; Arial Black and the bold MS Sans Serif of titles and boxes have
+    // no free twin that draws them bold.
     const QString liberation = QStringLiteral("Liberation Sans");
-    // Liberation Sans has Arial's metrics; Arial Black has no free twin, Tahoma follows MS Sans Serif.
-    QFont::insertSubstitution(QStringLiteral("Arial"), liberation);
-    QFont::insertSubstitution(QStringLiteral("Arial Black"), liberation);
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {tahoma, liberation});
+    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Arial Black"),
+                                  QStringLiteral("MS Sans Serif"), tahoma})
+        QFont::insertSubstitution(family, liberation);
     QApplication::setFont(systemDefaultFont());
 }
 

@@ -48,10 +48,9 @@ void setTextBoxUsable(QLineEdit* box, bool usable);
 // The font the design leaves to the system: the design desktop's small dialog font.
 QFont systemDefaultFont();
 
-// Makes the design's fonts available: "Arial" and "Arial Black" resolve to a metric-compatible font
-// where they are missing, "MS Sans Serif" to Tahoma (Wine's free font, loaded from its folder if the
-// system does not list it) or failing that to a sans serif; systemDefaultFont() becomes every control's
-// font unless the design gives it another.
+// Makes the design's fonts available: "Arial", "Arial Black" and "MS Sans Serif" resolve to a
+// metric-compatible font where they are missing, Tahoma is loaded from Wine's fonts if the system does
+// not list it; systemDefaultFont() becomes every control's font unless the design gives it another.
 void installDesignFonts();
 
 } // namespace qmbbd
