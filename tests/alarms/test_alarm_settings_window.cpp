@@ -256,6 +256,10 @@ void AlarmSettingsWindowTest::okHoldsTheFocus()
     e.window->show();
     QVERIFY(QTest::qWaitForWindowActive(e.window));
     QCOMPARE(QApplication::focusWidget(), e.ok());
+    // Enter presses the focused button: OK commits and closes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(e.window.isNull());
+    QCOMPARE(e.stored(QStringLiteral("ALARM_1_TIME_TEXTBOX")), QStringLiteral("00:00:00"));
 }
 
 void AlarmSettingsWindowTest::loadingReadsInOrder()
