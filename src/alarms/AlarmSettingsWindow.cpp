@@ -3,6 +3,7 @@
 #include "alarms/FiringHint.h"
 #include "model/AlarmTable.h"
 #include "notify/TestNotification.h"
+#include "platform/CommandHint.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
 #include "platform/TimeSource.h"
@@ -95,6 +96,7 @@ void AlarmSettingsWindow::connectRules()
         connect(g->display, &QCheckBox::toggled, this, [g](bool ticked) { displayRule(*g, ticked); });
         connect(g->run, &QCheckBox::toggled, this, [g](bool ticked) { runRule(*g, ticked); });
         connect(g->time, &QLineEdit::textChanged, this, [this, g] { updateFiringHint(*g); });
+        showCommandHint(g->command, m_services.launcher);
     }
     connect(m_ok, &QPushButton::clicked, this, &AlarmSettingsWindow::commit);
     connect(m_test, &QPushButton::clicked, this, &AlarmSettingsWindow::openTestWindow);

@@ -9,6 +9,15 @@ namespace qmbbd {
 class Win32Launcher final : public Launcher
 {
 public:
+    CommandCheck check(const QString& commandLine) const override
+    {
+        // Windows finds the program from the line itself, as CreateProcessW does when it starts.
+        CommandCheck result;
+        result.program = commandLine;
+        result.problem = QString::fromStdString(win32::commandLineProblem(commandLine.toStdString()));
+        return result;
+    }
+
     QString start(const QString& commandLine, bool hidden) override
     {
         return QString::fromStdString(win32::startCommandLine(commandLine.toStdString(), hidden));

@@ -35,6 +35,12 @@ public:
     };
     QList<Start> starts;
     QString failure;
+    // Splits at spaces and finds every program in /fake/bin; `failure` is the problem of every line.
+    CommandCheck check(const QString& commandLine) const override
+    {
+        const QStringList words = commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return {words, QStringLiteral("/fake/bin/") + words.value(0), failure, {}};
+    }
     QString start(const QString& commandLine, bool hidden) override
     {
         starts.append({commandLine, hidden});

@@ -45,15 +45,23 @@ std::string errorText(unsigned long code)
     return message.empty() ? number : narrow(message) + " (" + number + ")";
 }
 
-std::string startCommandLine(std::string_view commandLine, bool hidden)
+std::string commandLineProblem(std::string_view commandLine)
 {
-    // CreateProcessW may write into the line, so it gets a copy of its own.
-    std::wstring line = widen(commandLine);
-    if (line.find_first_not_of(L" \t\r\n\v\f") == std::wstring::npos)
+    if (commandLine.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos)
         return "the command line is empty";
     // Windows would silently run only the part before a NUL.
-    if (line.find(L'\0') != std::wstring::npos)
+    if (commandLine.find('\0') != std::string_view::npos)
         return "the command line contains a NUL character";
+    return {};
+}
+
+std::string startCommandLine(std::string_view commandLine, bool hidden)
+{
+    std::string problem = commandLineProblem(commandLine);
+    if (!problem.empty())
+        return problem;
+    // CreateProcessW may write into the line, so it gets a copy of its own.
+    std::wstring line = widen(commandLine);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

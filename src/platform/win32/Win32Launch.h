@@ -11,6 +11,9 @@ namespace qmbbd::win32 {
 // otherwise the reason in UTF-8.
 std::string startCommandLine(std::string_view commandLine, bool hidden);
 
+// Why `commandLine` cannot be handed to CreateProcessW at all (empty, or with a NUL), or an empty text.
+std::string commandLineProblem(std::string_view commandLine);
+
 // The system's text for a Win32 error code, trimmed, with the code: "Access is denied. (error 5)".
 std::string errorText(unsigned long code);
 
