@@ -20,7 +20,8 @@ QString commandHint(const CommandCheck& check)
     for (qsizetype i = 1; i < check.words.size(); ++i) {
         const QString& word = check.words.at(i);
         // An empty argument is one all the same, and would not show.
-        lines.append(QStringLiteral("argument %1: %2").arg(i).arg(word.isEmpty() ? QStringLiteral("(empty)") : word));
+        lines.append(
+            QStringLiteral("argument %1: %2").arg(i).arg(word.isEmpty() ? QStringLiteral("(empty)") : word));
     }
     return lines.join(QLatin1Char('\n'));
 }

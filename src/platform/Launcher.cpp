@@ -22,7 +22,8 @@ bool startCommand(Launcher& launcher, const QString& who, const QString& command
         return true;
     // A line break typed into the command must not split the report over two lines.
     const auto oneLine = [](QString text) {
-        return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
     };
     std::fprintf(stderr, "qm-bbd: %s: cannot start \"%s\": %s\n", qUtf8Printable(who),
                  qUtf8Printable(oneLine(commandLine)), qUtf8Printable(oneLine(failure)));

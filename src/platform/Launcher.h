@@ -28,7 +28,7 @@ struct CommandCheck
 // shell the user did not write into it.
 class Launcher
 {
-public:
+  public:
     virtual ~Launcher() = default;
     // What `commandLine` would start now, or why it cannot: start() makes this same check.
     virtual CommandCheck check(const QString& commandLine) const = 0;

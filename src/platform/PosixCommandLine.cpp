@@ -17,8 +17,8 @@ const QString noSuchFile = QStringLiteral("no such file");
 
 bool isNameStart(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           c == QLatin1Char('_');
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
 }
 
 bool isNameChar(QChar c)
@@ -137,7 +137,9 @@ CommandCheck split(const QString& line)
 QString obstacle(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(native.constData(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? noSuchFile : errnoText(errno);
     if (S_ISDIR(info.st_mode))
@@ -160,7 +162,8 @@ void resolve(CommandCheck& check, const QByteArray& searchPath)
         check.problem = obstacle(name);
         return;
     }
-    const QString folders = searchPath.isNull() ? QStringLiteral("/bin:/usr/bin") : QFile::decodeName(searchPath);
+    const QString folders =
+        searchPath.isNull() ? QStringLiteral("/bin:/usr/bin") : QFile::decodeName(searchPath);
     for (const QString& folder : folders.split(QLatin1Char(':'))) {
         const QString candidate = (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + name;
         const QString why = obstacle(candidate);

@@ -26,7 +26,7 @@ namespace {
 // the program itself is never waited for.
 class ChildReaper final : public QObject
 {
-public:
+  public:
     ~ChildReaper() override
     {
         for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>())
@@ -56,7 +56,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void timerEvent(QTimerEvent*) override
     {
         m_polled.removeIf(ended);
@@ -64,7 +64,7 @@ protected:
             m_poll.stop();
     }
 
-private:
+  private:
     static bool ended(pid_t pid)
     {
         const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
@@ -107,9 +107,11 @@ int spawn(const QString& path, const QStringList& words, char* const environment
     ::sigemptyset(&none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     // Returns once the program has been exec'd (or failed to be), never waiting for it to run.
-    const int error = ::posix_spawn(&pid, nativePath.constData(), &actions, &attributes, argv.data(), environment);
+    const int error =
+        ::posix_spawn(&pid, nativePath.constData(), &actions, &attributes, argv.data(), environment);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -117,7 +119,7 @@ int spawn(const QString& path, const QStringList& words, char* const environment
 
 class PosixLauncher final : public Launcher
 {
-public:
+  public:
     // The environment as it is now, before the program makes settings for itself (the Qt platform,
     // shared memory): those are the clock's own, the user's commands get what the user started it with.
     PosixLauncher()
@@ -153,7 +155,7 @@ public:
         return {};
     }
 
-private:
+  private:
     std::vector<QByteArray> m_environment;
     std::vector<char*> m_environmentPointers;
     QByteArray m_searchPath; // null while PATH is unset

@@ -8,7 +8,7 @@ namespace qmbbd {
 // hide console programs.
 class Win32Launcher final : public Launcher
 {
-public:
+  public:
     CommandCheck check(const QString& commandLine) const override
     {
         // Windows finds the program from the line itself, as CreateProcessW does when it starts.

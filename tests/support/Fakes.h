@@ -35,11 +35,11 @@ public:
     };
     QList<Start> starts;
     QString failure;
-    // Splits at spaces and finds every program in /fake/bin; `failure` is the problem of every line.
+    // Splits at spaces and finds every program in /fake/bin, or none with `failure` as the problem.
     CommandCheck check(const QString& commandLine) const override
     {
         const QStringList words = commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return {words, QStringLiteral("/fake/bin/") + words.value(0), failure, {}};
+        return {words, failure.isEmpty() ? QStringLiteral("/fake/bin/") + words.value(0) : QString(), failure, {}};
     }
     QString start(const QString& commandLine, bool hidden) override
     {
