@@ -55,8 +55,7 @@ class CommandLine(harness.E2ETest):
                            message="the alarm command to write its environment")
         with open(dump, encoding="utf-8") as f:
             names = dict(entry.split("=", 1) for entry in f.read().splitlines() if "=" in entry)
-        self.assertNotIn("QT_XCB_NO_MITSHM", names)
-        self.assertNotIn("QT_QPA_PLATFORM", names)
+        self.assertEqual([name for name in ("QT_XCB_NO_MITSHM", "QT_QPA_PLATFORM") if name in names], [])
         self.assertEqual(names.get("WAYLAND_DISPLAY"), "qmbbd-test-wayland")
         self.assertEqual(names.get("QMBBD_USER_SETTING"), "kept")
         self.assertEqual(clock.stderr_text(), "")
