@@ -85,7 +85,7 @@ QString syntaxProblem(Quoting quoting)
     case Quoting::backslashAtEnd:
         return QStringLiteral("it ends in a backslash");
     default:
-        return QStringLiteral("a ${ or $(( is not closed");
+        return QStringLiteral("a ${…} or $((…)) that cannot be expanded");
     }
 }
 
@@ -137,9 +137,7 @@ CommandCheck split(const QString& line)
 QString obstacle(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(native.constData(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? noSuchFile : errnoText(errno);
     if (S_ISDIR(info.st_mode))

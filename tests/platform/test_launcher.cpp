@@ -208,6 +208,7 @@ void TestLauncher::splits_data()
     QTest::newRow("sh -c runs as typed")
         << QStringLiteral("sh -c 'a; b > f'") << QStringList{u"sh"_s, u"-c"_s, u"a; b > f"_s} << QString()
         << QString();
+    // Refused with the reason, and no fix that would be as wrong.
     const auto unbalanced = [](const char* line, const char* problem) {
         QTest::newRow(line) << QString::fromUtf8(line) << QStringList() << QString::fromUtf8(problem)
                             << QString();
@@ -216,7 +217,8 @@ void TestLauncher::splits_data()
     unbalanced("qmbbd-x \"a b", "a double quote (\") is not closed");
     unbalanced("qmbbd-x \"it's", "a double quote (\") is not closed");
     unbalanced("qmbbd-x a\\", "it ends in a backslash");
-    unbalanced("qmbbd-x ${HOME", "a ${ or $(( is not closed");
+    unbalanced("qmbbd-x ${HOME", "a ${…} or $((…)) that cannot be expanded");
+    unbalanced("qmbbd-x $((QMBBD_UNSET_VARIABLE + 1))", "a ${…} or $((…)) that cannot be expanded");
 }
 
 void TestLauncher::splits()
