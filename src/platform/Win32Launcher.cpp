@@ -20,8 +20,13 @@ class Win32Launcher final : public Launcher
 
     QString start(const QString& commandLine, bool hidden) override
     {
-        return QString::fromStdString(win32::startCommandLine(commandLine.toStdString(), hidden));
+        return QString::fromStdString(
+            win32::startCommandLine(commandLine.toStdString(), hidden, m_environment));
     }
+
+  private:
+    // As the program was started, before it made settings for itself: the user's commands get this.
+    const std::wstring m_environment = win32::environmentBlock();
 };
 
 std::unique_ptr<Launcher> makeLauncher()
