@@ -4,6 +4,7 @@
 #include "model/AlarmTable.h"
 #include "notify/TestNotification.h"
 #include "platform/Captions.h"
+#include "platform/CommandHint.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
 #include "platform/TimeSource.h"
@@ -99,6 +100,7 @@ void AlarmSettingsWindow::connectRules()
         connect(g->time, &QLineEdit::textChanged, this, [this, g] { updateFiringHint(*g); });
         connect(g->tick, &QCheckBox::toggled, this, [this, g] { updateFiringHint(*g); });
         connect(m_master, &QCheckBox::toggled, this, [this, g] { updateFiringHint(*g); });
+        showCommandHint(g->command, m_services.launcher);
     }
     connect(m_ok, &QPushButton::clicked, this, &AlarmSettingsWindow::commit);
     connect(m_test, &QPushButton::clicked, this, &AlarmSettingsWindow::openTestWindow);

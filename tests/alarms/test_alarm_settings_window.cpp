@@ -99,6 +99,7 @@ private Q_SLOTS:
     void firingHintAcrossDaylightSaving_data();
     void firingHintAcrossDaylightSaving();
     void firingHintFollowsTyping();
+    void commandHintsFollowTyping();
     void closeBoxKeepsOnlyMasterAndPlacement();
     void testButtonOpensTestWindowOverEditor();
 };
@@ -633,6 +634,29 @@ void AlarmSettingsWindowTest::firingHintFollowsTyping()
     QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm is off"));
     e.master()->setChecked(false);
     QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm and Enable Alarms are off"));
+}
+
+void AlarmSettingsWindowTest::commandHintsFollowTyping()
+{
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 4, 1, 0, 1, 0, 0);
+    e.put(QStringLiteral("ALARM_4_RUN_COMMAND_TEXTBOX"), QStringLiteral("xmessage 'Time to go'"));
+    e.open();
+    // Every command box, greyed or not, says what its line would start (the fake finds all in /fake/bin).
+    const QString designed = QStringLiteral("program: /fake/bin/Run\nargument 1: Command");
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        if (n != 4)
+            QCOMPARE(e.slot(n).command->toolTip(), designed);
+    }
+    QLineEdit* command = e.slot(4).command;
+    QCOMPARE(command->toolTip(),
+             QStringLiteral("program: /fake/bin/xmessage\nargument 1: 'Time\nargument 2: to\nargument 3: go'"));
+    command->selectAll();
+    QTest::keyClicks(command, QStringLiteral("touch x"));
+    QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/touch\nargument 1: x"));
+    QCOMPARE(e.fakes.store.writes.size(), 1);
+    QVERIFY(e.fakes.launcher.starts.isEmpty());
 }
 
 void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement()
