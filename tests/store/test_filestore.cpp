@@ -137,20 +137,21 @@ private Q_SLOTS:
     {
         Home home;
         home.makeFolder();
-        QVERIFY(writeFile(home.file, "\xEF\xBB\xBF"
-                                     "# my clock\r\n"
-                                     "CLOCK-MAIN-Left=-1500\r\n"
-                                     "junk line without equals\r\n"
-                                     "=value without key\n"
-                                     "\n"
-                                     "ALARM_1_NAME_TEXTBOX= spaced name \n"
-                                     "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
-                                     "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
-                                     "#ALARM_3_NAME_TEXTBOX=commented out\n"
-                                     "ALARM_4_NAME_TEXTBOX=first\n"
-                                     "ALARM_4_NAME_TEXTBOX=second\n"
-                                     "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
-                                     "ALARM_6_NAME_TEXTBOX=no newline at the end"));
+        const QByteArray handMade = QByteArray("\xEF\xBB\xBF"
+                                              "# my clock\r\n"
+                                              "CLOCK-MAIN-Left=-1500\r\n"
+                                              "junk line without equals\r\n"
+                                              "=value without key\n"
+                                              "\n"
+                                              "ALARM_1_NAME_TEXTBOX= spaced name \n"
+                                              "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
+                                              "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
+                                              "#ALARM_3_NAME_TEXTBOX=commented out\n"
+                                              "ALARM_4_NAME_TEXTBOX=first\n"
+                                              "ALARM_4_NAME_TEXTBOX=second\n"
+                                              "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
+                                              "ALARM_6_NAME_TEXTBOX=no newline at the end");
+        QVERIFY(writeFile(home.file, handMade));
         const auto store = home.open();
         const auto read = [&](const char* key) { return store->read(QLatin1String(key), QStringLiteral("<absent>")); };
         QCOMPARE(read("CLOCK-MAIN-Left"), QStringLiteral("-1500"));
@@ -169,21 +170,9 @@ private Q_SLOTS:
         store->write(QStringLiteral("ALARM_6_NAME_TEXTBOX"), QStringLiteral("changed"));
         store->write(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
         store->flush();
-        QCOMPARE(fileBytes(home.file), QByteArray("\xEF\xBB\xBF"
-                                                  "# my clock\r\n"
-                                                  "CLOCK-MAIN-Left=-1500\r\n"
-                                                  "junk line without equals\r\n"
-                                                  "=value without key\n"
-                                                  "\n"
-                                                  "ALARM_1_NAME_TEXTBOX= spaced name \n"
-                                                  "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
-                                                  "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
-                                                  "#ALARM_3_NAME_TEXTBOX=commented out\n"
-                                                  "ALARM_4_NAME_TEXTBOX=first\n"
-                                                  "ALARM_4_NAME_TEXTBOX=second\n"
-                                                  "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
-                                                  "ALARM_6_NAME_TEXTBOX=changed\n"
-                                                  "ENABLE_ALARMS_TICKBOX=1\n"));
+        QByteArray expected = handMade;
+        expected.replace("=no newline at the end", "=changed\n").append("ENABLE_ALARMS_TICKBOX=1\n");
+        QCOMPARE(fileBytes(home.file), expected);
         const auto reopened = home.open();
         QCOMPARE(reopened->read(QStringLiteral("ALARM_2_MESSAGE_TEXTBOX"), QString()), QStringLiteral("two\nlines"));
         QCOMPARE(reopened->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QString()), QStringLiteral(" spaced name "));
