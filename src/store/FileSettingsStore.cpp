@@ -158,9 +158,7 @@ FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& s
 
 FileSettingsStore::~FileSettingsStore()
 {
-    // A flush at the end that already waited in vain is not waited for twice.
-    if (!m_pending.isEmpty() && !m_endWaitFailed)
-        tryFlush(LockWait::AtEnd, false);
+    flushAtEnd();
     if (!m_pending.isEmpty())
         reportFailure(QStringLiteral("%1 settings could not be saved to %2 (%3) and are lost")
                           .arg(QString::number(m_pending.size()), m_path, m_lastError));
@@ -192,14 +190,22 @@ void FileSettingsStore::write(const QString& key, const QString& text)
     if (!m_pending.contains(key))
         m_pendingOrder.append(key);
     m_pending.insert(key, text);
-    m_endWaitFailed = false;
     scheduleFlush();
 }
 
 void FileSettingsStore::flush()
 {
-    if (!m_pending.isEmpty())
-        m_endWaitFailed = !tryFlush(LockWait::AtEnd, false);
+    flushAtEnd();
+}
+
+void FileSettingsStore::flushAtEnd()
+{
+    if (m_pending.isEmpty())
+        return;
+    const bool waitedJustNow = m_endWaitRanOut.isValid() && m_endWaitRanOut.elapsed() < 2 * endLockWait.count();
+    const LockWait wait = waitedJustNow ? LockWait::None : LockWait::AtEnd;
+    if (!tryFlush(wait, false) && wait == LockWait::AtEnd)
+        m_endWaitRanOut.start();
 }
 
 QString FileSettingsStore::filePath() const
@@ -366,6 +372,7 @@ bool FileSettingsStore::tryFlush(LockWait wait, bool report)
         m_pendingOrder.clear();
         m_failing = false;
         m_failureReported = false;
+        m_endWaitRanOut.invalidate();
         m_retryTimer->stop();
         return true;
     }

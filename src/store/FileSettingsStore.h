@@ -2,6 +2,7 @@
 
 #include "store/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -72,6 +73,7 @@ private:
     void adopt(const ConfFile& file);
     // A refusal is reported (once until a replace succeeds) when `report` is set.
     bool tryFlush(LockWait wait, bool report);
+    void flushAtEnd();
     bool replaceLocked(QString& error);
     bool writeReplacement(const QByteArray& bytes, QString& error);
     bool ensureFolder(QString& error);
@@ -103,8 +105,9 @@ private:
     bool m_flushPosted = false;
     bool m_failing = false;
     bool m_failureReported = false;
-    // The last replace waited the whole end-of-program bound in vain and nothing was written since.
-    bool m_endWaitFailed = false;
+    // Since the last wait at the end ran out: an end right after it (the log-off's flushes, then the
+    // exit's) does not wait again.
+    QElapsedTimer m_endWaitRanOut;
     QString m_lastError;
     QTimer* m_retryTimer = nullptr;
     quint64 m_replaces = 0;

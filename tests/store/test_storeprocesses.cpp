@@ -236,11 +236,17 @@ private Q_SLOTS:
         store->flush();
         QVERIFY(store->hasPendingWrites());
         QCOMPARE(err.lineCount(), 1);
+        // At log-off the other windows' writes follow the clock's, and the exit follows: one wait was enough.
+        QElapsedTimer again;
+        again.start();
+        store->write(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("3000"));
+        store->flush();
         store.reset();
+        QVERIFY2(again.elapsed() < 2000, qPrintable(QString::number(again.elapsed())));
         QCOMPARE(err.lineCount(), 2);
         const QList<QByteArray> lines = err.text().split('\n');
         QVERIFY2(lines.at(0).contains("\"CLOCK-MAIN-Left\\n\" cannot be stored"), lines.at(0).constData());
-        QVERIFY2(lines.at(1).contains("1 settings could not be saved") && lines.at(1).contains("are lost"),
+        QVERIFY2(lines.at(1).contains("2 settings could not be saved") && lines.at(1).contains("are lost"),
                  lines.at(1).constData());
         holder.kill();
         QVERIFY(holder.waitForFinished());
