@@ -37,8 +37,8 @@ public:
 private:
     struct Line
     {
-        QByteArray text; // without its line end
-        QByteArray end;  // "\n", "\r\n", or empty for a last line without one
+        QByteArray text;        // without its line end
+        QByteArray end;         // "\n", "\r\n", or empty for a last line without one
         qsizetype valueAt = -1; // where the value starts in `text`; -1 for a line that holds no pair
     };
     static QString valueOf(const Line& line);
