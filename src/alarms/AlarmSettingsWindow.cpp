@@ -243,8 +243,13 @@ void AlarmSettingsWindow::commit()
 
 void AlarmSettingsWindow::closeEvent(QCloseEvent* event)
 {
-    savePosition(this, placements::alarmSettings(), m_services.store);
+    saveAsOnClose();
     event->accept();
+}
+
+void AlarmSettingsWindow::saveAsOnClose()
+{
+    savePosition(this, placements::alarmSettings(), m_services.store);
 }
 
 void AlarmSettingsWindow::openTestWindow()

@@ -278,12 +278,17 @@ void NotificationWindow::closeEvent(QCloseEvent* event)
         m_countdownTimer->stop();
         m_flashOnTimer->stop();
         m_flashOffTimer->stop();
-        savePosition(this, placementKeys(), m_services.store);
-        if (!isTestWindow())
-            writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
+        saveAsOnClose();
         Q_EMIT closed(m_slot);
     }
     event->accept();
+}
+
+void NotificationWindow::saveAsOnClose()
+{
+    savePosition(this, placementKeys(), m_services.store);
+    if (!isTestWindow())
+        writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
 }
 
 } // namespace qmbbd

@@ -1,6 +1,6 @@
 #include "platform/Launcher.h"
 
-#include <cstdio>
+#include "platform/Report.h"
 
 namespace qmbbd {
 
@@ -20,13 +20,7 @@ bool startCommand(Launcher& launcher, const QString& who, const QString& command
     const QString failure = launcher.start(commandLine, hidden);
     if (failure.isEmpty())
         return true;
-    // A line break typed into the command must not split the report over two lines.
-    const auto oneLine = [](QString text) {
-        return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
-            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    };
-    std::fprintf(stderr, "qm-bbd: %s: cannot start \"%s\": %s\n", qUtf8Printable(who),
-                 qUtf8Printable(oneLine(commandLine)), qUtf8Printable(oneLine(failure)));
+    reportFailure(QStringLiteral("%1: cannot start %2: %3").arg(who, quotedForReport(commandLine), failure));
     return false;
 }
 

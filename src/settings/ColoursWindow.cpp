@@ -3,6 +3,7 @@
 #include "clock/ClockWindow.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
+#include "platform/Report.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -91,8 +92,8 @@ std::optional<ColourValue> entryColour(const QLineEdit* entry, const char* conse
 {
     const std::optional<ColourValue> colour = parseColourText(entry->text());
     if (!colour)
-        qWarning("qm-bbd: %s holds \"%s\", which is no colour; %s", qUtf8Printable(entry->objectName()),
-                 qUtf8Printable(entry->text()), consequence);
+        qWarning("qm-bbd: %s holds %s, which is no colour; %s", qUtf8Printable(entry->objectName()),
+                 qUtf8Printable(quotedForReport(entry->text())), consequence);
     return colour;
 }
 
@@ -222,8 +223,13 @@ void ColoursWindow::onOk()
 
 void ColoursWindow::done(int result)
 {
-    savePosition(this, placements::coloursWindow(), services_.store);
+    saveAsOnClose();
     ModalWindow::done(result);
+}
+
+void ColoursWindow::saveAsOnClose()
+{
+    savePosition(this, placements::coloursWindow(), services_.store);
 }
 
 ColoursWindow* openColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner)
