@@ -28,7 +28,8 @@ class CommandLine(harness.E2ETest):
     def test_quotes_split_as_in_the_shell_and_a_line_needing_a_shell_runs_nothing(self):
         spaced = os.path.join(self.out, "a b")
         written = os.path.join(self.out, "f")
-        refused = f"touch {self.out}/a1; touch {self.out}/b1"
+        # Short enough that the failure line quotes it whole.
+        refused = f"touch {self.out}/a1;x"
         clock, second = self.fire([(1, f"touch '{spaced}'", True),
                                    (2, f"sh -c 'echo x > {written}'", False),
                                    (3, refused, True)])
