@@ -40,10 +40,15 @@ function(qmbbd_test name)
 endfunction()
 
 # Every test_*.cpp in the calling folder becomes one test, named <area>_<file>, linked to `library`.
+# The files named after POSIX_ONLY test POSIX backends and are left out of a Windows build.
 function(qmbbd_area_tests area library)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "POSIX_ONLY")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
+    if(WIN32 AND name IN_LIST arg_POSIX_ONLY)
+      continue()
+    endif()
     qmbbd_test(${area}_${name} ${source})
     target_link_libraries(${area}_${name} PRIVATE ${library} qmbbd_testsupport)
   endforeach()
