@@ -6,14 +6,24 @@ read and written in the registry with Wine's own reg and regedit. The Wine prefi
 each run of the suite (CTest's wine_e2e_prefix); each test starts with no settings.
 """
 
+import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import harness as x11  # noqa: E402
+
+def _load_x11_harness():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "harness.py")
+    spec = importlib.util.spec_from_file_location("x11_harness", path)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules["x11_harness"] = module
+    spec.loader.exec_module(module)
+    return module
+
+
+x11 = _load_x11_harness()
 
 CLOCK_CAPTION = x11.CLOCK_CAPTION
 SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\QM_BBD\qm-bbd"
@@ -53,17 +63,21 @@ class WineSession:
 
     def run(self, program, *args, timeout=60, check=True):
         """Runs a Windows program to its end; returns its standard output as text."""
-        done = subprocess.run(self.command(program, *args), env=self.env(), capture_output=True,
-                              timeout=timeout)
-        if check and done.returncode != 0:
-            raise RuntimeError(f"{program} {' '.join(args)} failed ({done.returncode}): "
-                               + done.stderr.decode(errors="replace")[-2000:])
-        return done.stdout.decode("utf-8", errors="replace")
+        # Files, not pipes: Wine's own processes that the first program of a prefix starts (wineserver,
+        # explorer) inherit its handles and would keep a pipe open long after the program ends.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(self.command(program, *args), env=self.env(), stdout=out, stderr=err,
+                                  stdin=subprocess.DEVNULL, timeout=timeout).returncode
+            out.seek(0)
+            err.seek(0)
+            if check and code != 0:
+                raise RuntimeError(f"{program} {' '.join(args)} failed ({code}): "
+                                   + err.read().decode(errors="replace")[-2000:])
+            return out.read().decode("utf-8", errors="replace")
 
-    def spawn(self, program, *args, **extra_env):
+    def spawn(self, program, *args, stderr=None, **extra_env):
         """Starts a Windows program in the background on this display (killed with the session)."""
-        return self.x.spawn(self.command(program, *args), env=self.env(**extra_env), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+        return self.x.spawn(self.command(program, *args), env=self.env(**extra_env), stderr=stderr)
 
     # -- what Windows says
 
@@ -86,14 +100,30 @@ class WineSession:
         """Asks the window to close the way its close button does (WM_CLOSE)."""
         self.probe("close", title)
 
+    def wait_no_window(self, title, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: self.window(title) is None, timeout, interval=0.2, message=f"{title!r} to go")
+
+    def x_window(self, title):
+        """The X window that Wine shows a top-level window in. Wine draws the Windows frame itself, so
+        the X window is the whole window rectangle."""
+        return self.x.wait_window(title)
+
+    def click(self, title, x, y, button=1, count=1):
+        """Clicks at x, y of the window's client area (pixels), as the pointer does."""
+        win = self.wait_window(title)
+        self.x.click(self.x_window(title), x + win["client"][0] - win["outer"][0],
+                     y + win["client"][1] - win["outer"][1], button=button, count=count)
+
+    def key(self, title, *keys):
+        """Makes the window the active one, then presses keys (xdotool names)."""
+        self.x.key(self.x_window(title), *keys)
+
     # -- the registry
 
     def read_settings(self):
         """The program's settings in the registry as a dict (empty when the key does not exist)."""
-        done = subprocess.run(self.command("reg", "query", SETTINGS_KEY), env=self.env(), capture_output=True,
-                              timeout=60)
         values = {}
-        for line in done.stdout.decode("utf-8", errors="replace").splitlines():
+        for line in self.run("reg", "query", SETTINGS_KEY, check=False).splitlines():
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
                 values[parts[0]] = parts[2] if len(parts) == 3 else ""
@@ -118,17 +148,18 @@ class WineSession:
 
 
 class Clock:
-    """A running qm-bbd.exe."""
+    """A running qm-bbd.exe; its standard error goes to a file."""
 
-    def __init__(self, wine, proc):
-        self.wine = wine
-        self.proc = proc
+    def __init__(self, wine):
+        self.stderr = tempfile.TemporaryFile()
+        self.proc = wine.spawn(wine.binary, stderr=self.stderr)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         return self.proc.wait(timeout=timeout)
 
     def stderr_text(self):
-        return self.proc.stderr.read().decode("utf-8", errors="replace") if self.proc.poll() is not None else ""
+        self.stderr.seek(0)
+        return self.stderr.read().decode("utf-8", errors="replace")
 
 
 class WineTest(unittest.TestCase):
@@ -153,11 +184,12 @@ class WineTest(unittest.TestCase):
     def tearDown(self):
         for clock in self.clocks:
             x11.stop(clock.proc)
+            clock.stderr.close()
 
-    def start_clock(self, settings=None, **env):
+    def start_clock(self, settings=None):
         if settings is not None:
             self.wine.write_settings(settings)
-        clock = Clock(self.wine, self.wine.spawn(self.wine.binary, **env))
+        clock = Clock(self.wine)
         self.clocks.append(clock)
         return clock
 
