@@ -104,15 +104,15 @@ class WineSession:
         wait_until(lambda: self.window(title) is None, timeout, interval=0.2, message=f"{title!r} to go")
 
     def x_window(self, title):
-        """The X window that Wine shows a top-level window in. Wine draws the Windows frame itself, so
-        the X window is the whole window rectangle."""
+        """The X window that Wine shows a top-level window in: the whole window rectangle when Wine
+        draws the frame itself (the clock's tool window), the client area when openbox frames it."""
         return self.x.wait_window(title)
 
     def click(self, title, x, y, button=1, count=1):
         """Clicks at x, y of the window's client area (pixels), as the pointer does."""
-        win = self.wait_window(title)
-        self.x.click(self.x_window(title), x + win["client"][0] - win["outer"][0],
-                     y + win["client"][1] - win["outer"][1], button=button, count=count)
+        client = self.wait_window(title)["client"]
+        self.x.run("xdotool", "mousemove", str(client[0] + x), str(client[1] + y),
+                   "click", "--repeat", str(count), "--delay", "80", str(button))
 
     def key(self, title, *keys):
         """Makes the window the active one, then presses keys (xdotool names)."""
@@ -195,6 +195,7 @@ class WineTest(unittest.TestCase):
 
     def close_clock(self, clock):
         """Closes the clock with its close button's message and waits for the program to end."""
+        self.wine.wait_window(CLOCK_CAPTION)
         self.wine.close_window(CLOCK_CAPTION)
         self.assertEqual(clock.wait_exit(), 0)
 

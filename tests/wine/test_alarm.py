@@ -10,8 +10,15 @@ from harness import CLOCK_CAPTION
 
 NAME = "Tea is ready"
 NOTIFICATION_CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
-# From writing the settings to the alarm's second: room for Wine to start the program.
-LEAD_SECONDS = 12
+# From writing the settings to the alarm's second: room for a warm Wine to start the program.
+LEAD_SECONDS = 20
+
+
+def shown_time(second):
+    """The clock's text for a second: a slot's time is compared with it. Wine's default region is the
+    US one, whose long time is 12-hour ("h:mm:ss tt")."""
+    t = time.localtime(second)
+    return f"{t.tm_hour % 12 or 12}:{t.tm_min:02}:{t.tm_sec:02} {'AM' if t.tm_hour < 12 else 'PM'}"
 
 
 class Alarm(harness.WineTest):
@@ -32,8 +39,10 @@ class Alarm(harness.WineTest):
             return []
 
     def test_commands_hidden_and_normal_run_once_and_the_notification_opens(self):
+        # A first start in a fresh prefix takes Wine far longer than any later one.
+        self.close_clock(self.start_clock())
         second = int(time.time()) + LEAD_SECONDS
-        text = time.strftime("%H:%M:%S", time.localtime(second))
+        text = shown_time(second)
         settings = {"ENABLE_ALARMS_TICKBOX": "1"}
         for slot, name, hidden in ((2, "hidden", "1"), (5, "normal", "0")):
             settings.update({
