@@ -17,8 +17,8 @@ namespace {
 // Kept on the window so that an unmoved window saves back the exact twips it was placed at.
 constexpr const char* placedTwips = "qmbbdPlacedTwips";
 constexpr const char* placedPixels = "qmbbdPlacedPixels";
-// The window manager's frame around the client area, as last fitted.
-constexpr const char* fittedFrame = "qmbbdFrame";
+// The frame the window manager announced around the client area, as last fitted.
+constexpr const char* announcedFrame = "qmbbdFrame";
 // X11 coordinates are 16-bit; a stored value beyond them places nothing sensible.
 constexpr int pixelLimit = 32767;
 
@@ -30,14 +30,20 @@ int toPixels(float twips, int minimum)
 // Sizes the client area so that the frame fills `outer`, and puts the frame's corner at outer's.
 // QWidget::move() places what Qt counts as the frame, which need not be the window manager's: on X11
 // before the first show Qt counts none, on Windows 10 and later it leaves out the invisible resize
-// borders that the window rectangle includes. So the client area is placed, by Qt's own offset.
+// borders that the window rectangle includes. A frame the window manager announces is therefore
+// placed through the client area, by Qt's own offset; without one, Qt's frame is the frame.
 void fitFrame(QWidget* window, const QRect& outer, const QMargins& frame)
 {
     window->setFixedSize(std::max(1, outer.width() - frame.left() - frame.right()),
                          std::max(1, outer.height() - frame.top() - frame.bottom()));
+    if (frame.isNull()) {
+        window->move(outer.topLeft());
+        window->setProperty(announcedFrame, QVariant());
+        return;
+    }
     const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
     window->move(client + window->pos() - window->geometry().topLeft());
-    window->setProperty(fittedFrame, QVariant::fromValue(frame));
+    window->setProperty(announcedFrame, QVariant::fromValue(frame));
 }
 
 // A window manager may answer for an unmapped window with a frame that differs from the one it then
@@ -97,10 +103,10 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
 
 WindowPlacement currentPlacement(const QWidget* window)
 {
-    // The client area is where Qt and the window manager agree; the fitted frame goes around it.
-    const QVariant fitted = window->property(fittedFrame);
-    const QRect frame =
-        fitted.isValid() ? window->geometry().marginsAdded(fitted.value<QMargins>()) : window->frameGeometry();
+    // The client area is where Qt and the window manager agree; the announced frame goes around it.
+    const QVariant announced = window->property(announcedFrame);
+    const QRect frame = announced.isValid() ? window->geometry().marginsAdded(announced.value<QMargins>())
+                                            : window->frameGeometry();
     WindowPlacement p{float(pixelsToTwips(frame.x())), float(pixelsToTwips(frame.y())),
                       float(pixelsToTwips(frame.width())), float(pixelsToTwips(frame.height()))};
     const QVariant twips = window->property(placedTwips);

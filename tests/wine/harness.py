@@ -150,9 +150,9 @@ class WineSession:
 class Clock:
     """A running qm-bbd.exe; its standard error goes to a file."""
 
-    def __init__(self, wine):
+    def __init__(self, wine, binary=None, **env):
         self.stderr = tempfile.TemporaryFile()
-        self.proc = wine.spawn(wine.binary, stderr=self.stderr)
+        self.proc = wine.spawn(binary or wine.binary, stderr=self.stderr, **env)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         return self.proc.wait(timeout=timeout)
@@ -186,10 +186,11 @@ class WineTest(unittest.TestCase):
             x11.stop(clock.proc)
             clock.stderr.close()
 
-    def start_clock(self, settings=None):
+    def start_clock(self, settings=None, binary=None, **env):
+        """Starts qm-bbd.exe (or the program at binary) after writing settings when given."""
         if settings is not None:
             self.wine.write_settings(settings)
-        clock = Clock(self.wine)
+        clock = Clock(self.wine, binary, **env)
         self.clocks.append(clock)
         return clock
 

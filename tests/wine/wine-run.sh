@@ -5,7 +5,7 @@
 #        wine-run.sh BUILD --fresh      makes the prefix anew
 #   BUILD  the Windows build folder: its Wine prefix is BUILD/wineprefix (made on first use, shared by
 #          its tests); BUILD/wine-dll-dirs.txt lists the host folders of the DLLs the program loads
-#          (Qt, the MinGW runtime), one a line
+#          (Qt, the MinGW runtime), one a line; QMBBD_WINEPATH, when set (even empty), is used instead
 # Wine passes the environment on, so QT_QPA_PLATFORM=offscreen and friends reach the program.
 set -u
 [ $# -ge 2 ] || { echo "usage: wine-run.sh BUILD PROGRAM [ARGUMENTS...]" >&2; exit 2; }
@@ -47,6 +47,6 @@ path=""
 while IFS= read -r folder; do
     [ -n "$folder" ] && path="$path${path:+;}Z:$(printf '%s' "$folder" | tr '/' '\\')"
 done <"$build/wine-dll-dirs.txt"
-export WINEPATH="$path"
+export WINEPATH="${QMBBD_WINEPATH-$path}"
 [ "$1" = "--fresh" ] && exit 0
 exec "$wine" "$@"
