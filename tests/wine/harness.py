@@ -167,8 +167,8 @@ class WineTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.x = x11.XSession()
-        cls.wine = WineSession(cls.x)
+        cls.wine = WineSession(None)
+        cls.x = cls.wine.x = x11.XSession()
 
     @classmethod
     def tearDownClass(cls):
@@ -182,9 +182,15 @@ class WineTest(unittest.TestCase):
         self.wine.clear_settings()
 
     def tearDown(self):
+        broken = []
         for clock in self.clocks:
             x11.stop(clock.proc)
+            text = clock.stderr_text()
+            if any(marker in text for marker in x11.FATAL_STDERR):
+                broken.append(text)
             clock.stderr.close()
+        if broken:
+            self.fail("qm-bbd.exe reported a fatal error on stderr:\n" + "\n---\n".join(broken))
 
     def start_clock(self, settings=None, binary=None, **env):
         """Starts qm-bbd.exe (or the program at binary) after writing settings when given."""
