@@ -36,14 +36,16 @@ void avoidSharedMemoryRepaints()
 
 int main(int argc, char* argv[])
 {
+    // Made first: the commands it starts get the environment as the user started the clock, without
+    // the settings below, which are the clock's own.
+    const auto launcher = qmbbd::makeLauncher();
     preferXWayland();
     avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
-    qmbbd::installFontSubstitutions();
+    qmbbd::installDesignFonts();
 
     const auto store = qmbbd::openSettingsStore(qmbbd::runningExecutableBaseName());
     qmbbd::SystemTimeSource time;
-    const auto launcher = qmbbd::makeLauncher();
     const auto windows = qmbbd::makeWindowManager();
     const qmbbd::Services services{*store, time, *launcher, *windows};
 

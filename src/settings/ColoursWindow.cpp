@@ -1,6 +1,7 @@
 #include "settings/ColoursWindow.h"
 
 #include "clock/ClockWindow.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -118,13 +119,13 @@ void ColoursWindow::buildControls()
     makeLine(this, QStringLiteral("Line2"), QFrame::HLine, {240, 2160, 8640, 15});
 
     okButton_ = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), {3840, 2400, 1455, 615});
-    okButton_->setAutoDefault(true);
     okButton_->setFocus();
     connect(okButton_, &QPushButton::clicked, this, &ColoursWindow::onOk);
     buildPresets();
 
     manualText_ = buildManual(true);
     manualBackground_ = buildManual(false);
+    fitCaptions(this);
 }
 
 void ColoursWindow::buildPresets()
@@ -135,7 +136,6 @@ void ColoursWindow::buildPresets()
                 text ? TwipsRect{p.textLeft, p.textTop, presetWidth, presetHeight}
                      : TwipsRect{p.backgroundLeft, p.backgroundTop, presetWidth, presetHeight};
             QPushButton* button = makeButton(this, presetName(p.word, text), QString(), place);
-            button->setAutoDefault(true);
             paintFace(button, p.value);
             const ColourValue value = p.value;
             connect(button, &QPushButton::clicked, this, [this, value, text] {
