@@ -33,7 +33,13 @@ endfunction()
 function(qmbbd_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE Qt6::Test qmbbd_options)
-  add_test(NAME ${name} COMMAND ${name})
+  set(platform)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Under Wine: Wine hands no QT_* variable of the host to a Windows program, so the platform is
+    # named on the command line.
+    set(platform -platform offscreen)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${platform})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=0"
     LABELS unit TIMEOUT 120)

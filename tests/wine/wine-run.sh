@@ -3,6 +3,8 @@
 # tests, and the end-to-end harness's way of starting qm-bbd.exe.
 # Usage: wine-run.sh BUILD PROGRAM [ARGUMENTS...]
 #        wine-run.sh BUILD --fresh      makes the prefix anew
+#        wine-run.sh BUILD --qtest PROGRAM [ARGUMENTS...]   runs a Qt Test program and prints its
+#                                        report (under Wine it does not reach standard output itself)
 #   BUILD  the Windows build folder: its Wine prefix is BUILD/wineprefix (made on first use, shared by
 #          its tests); BUILD/wine-dll-dirs.txt lists the host folders of the DLLs the program loads
 #          (Qt, the MinGW runtime), one a line; QMBBD_WINEPATH, when set (even empty), is used instead
@@ -49,4 +51,13 @@ while IFS= read -r folder; do
 done <"$build/wine-dll-dirs.txt"
 export WINEPATH="${QMBBD_WINEPATH-$path}"
 [ "$1" = "--fresh" ] && exit 0
+if [ "$1" = "--qtest" ]; then
+    shift
+    report=$(mktemp)
+    "$wine" "$@" -o "Z:$(printf '%s' "$report" | tr '/' '\\'),txt"
+    status=$?
+    cat "$report"
+    rm -f "$report"
+    exit $status
+fi
 exec "$wine" "$@"
