@@ -3,8 +3,8 @@
 # tests, and the end-to-end harness's way of starting qm-bbd.exe.
 # Usage: wine-run.sh BUILD PROGRAM [ARGUMENTS...]
 #        wine-run.sh BUILD --fresh      makes the prefix anew
-#        wine-run.sh BUILD --qtest PROGRAM [ARGUMENTS...]   runs a Qt Test program and prints its
-#                                        report (under Wine it does not reach standard output itself)
+#        wine-run.sh BUILD --qtest PROGRAM [ARGUMENTS...]   runs a Qt Test program offscreen and
+#                                        prints its report (under Wine it does not reach standard output)
 #   BUILD  the Windows build folder: its Wine prefix is BUILD/wineprefix (made on first use, shared by
 #          its tests); BUILD/wine-dll-dirs.txt lists the host folders of the DLLs the program loads
 #          (Qt, the MinGW runtime), one a line; QMBBD_WINEPATH, when set (even empty), is used instead
@@ -53,6 +53,16 @@ export WINEPATH="${QMBBD_WINEPATH-$path}"
 [ "$1" = "--fresh" ] && exit 0
 if [ "$1" = "--qtest" ]; then
     shift
+    # Wine hands no QT_* variable of the host to a Windows program: the offscreen platform is set in
+    # the prefix's own environment (HKCU\Environment), which every program started in it gets.
+    if [ ! -f "$prefix/.qmbbd-offscreen" ]; then
+        (
+            flock 9
+            [ -f "$prefix/.qmbbd-offscreen" ] ||
+                { "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 &&
+                    touch "$prefix/.qmbbd-offscreen"; }
+        ) 9>"$prefix.lock"
+    fi
     report=$(mktemp)
     "$wine" "$@" -o "Z:$(printf '%s' "$report" | tr '/' '\\'),txt"
     status=$?
