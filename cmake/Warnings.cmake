@@ -37,13 +37,21 @@ function(qmbbd_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=0"
     LABELS unit TIMEOUT 120)
+  if(name IN_LIST QMBBD_NOT_UNDER_WINE)
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+  endif()
 endfunction()
 
 # Every test_*.cpp in the calling folder becomes one test, named <area>_<file>, linked to `library`.
+# The files named after POSIX_ONLY test POSIX backends and are left out of a Windows build.
 function(qmbbd_area_tests area library)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "POSIX_ONLY")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
+    if(WIN32 AND name IN_LIST arg_POSIX_ONLY)
+      continue()
+    endif()
     qmbbd_test(${area}_${name} ${source})
     target_link_libraries(${area}_${name} PRIVATE ${library} qmbbd_testsupport)
   endforeach()

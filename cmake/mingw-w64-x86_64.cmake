@@ -1,5 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the posix-threads flavour, which
-# std::thread and friends need).
+# std::thread and friends need). A Qt for MinGW is found through CMAKE_PREFIX_PATH (its prefix), with
+# QT_HOST_PATH=/usr for the host's moc/rcc/uic.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -8,7 +9,9 @@ find_program(CMAKE_C_COMPILER NAMES ${QMBBD_MINGW_PREFIX}-gcc-posix ${QMBBD_MING
 find_program(CMAKE_CXX_COMPILER NAMES ${QMBBD_MINGW_PREFIX}-g++-posix ${QMBBD_MINGW_PREFIX}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${QMBBD_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QMBBD_MINGW_PREFIX})
+# Packages are looked for only in the MinGW sysroot and in the Qt prefixes named by CMAKE_PREFIX_PATH,
+# never among the host's libraries.
+set(CMAKE_FIND_ROOT_PATH /usr/${QMBBD_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

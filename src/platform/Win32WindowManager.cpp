@@ -2,6 +2,7 @@
 
 #include "platform/win32/Win32Topmost.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace qmbbd {
@@ -31,6 +32,9 @@ public:
 
 std::unique_ptr<WindowManager> makeWindowManager()
 {
+    // Offscreen and minimal platforms have no native windows to ask about.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return makeQtWindowManager();
     return std::make_unique<Win32WindowManager>();
 }
 

@@ -17,6 +17,8 @@ namespace {
 // Kept on the window so that an unmoved window saves back the exact twips it was placed at.
 constexpr const char* placedTwips = "qmbbdPlacedTwips";
 constexpr const char* placedPixels = "qmbbdPlacedPixels";
+// The frame the window manager announced around the client area, as last fitted.
+constexpr const char* announcedFrame = "qmbbdFrame";
 // X11 coordinates are 16-bit; a stored value beyond them places nothing sensible.
 constexpr int pixelLimit = 32767;
 
@@ -25,11 +27,23 @@ int toPixels(float twips, int minimum)
     return std::clamp(twipsToPixels(std::clamp(double(twips), -1e9, 1e9)), minimum, pixelLimit);
 }
 
-// Sizes the client area so that the frame fills `outer`.
+// Sizes the client area so that the frame fills `outer`, and puts the frame's corner at outer's.
+// QWidget::move() places what Qt counts as the frame, which need not be the window manager's: on X11
+// before the first show Qt counts none, on Windows 10 and later it leaves out the invisible resize
+// borders that the window rectangle includes. A frame the window manager announces is therefore
+// placed through the client area, by Qt's own offset; without one, Qt's frame is the frame.
 void fitFrame(QWidget* window, const QRect& outer, const QMargins& frame)
 {
     window->setFixedSize(std::max(1, outer.width() - frame.left() - frame.right()),
                          std::max(1, outer.height() - frame.top() - frame.bottom()));
+    if (frame.isNull()) {
+        window->move(outer.topLeft());
+        window->setProperty(announcedFrame, QVariant());
+        return;
+    }
+    const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
+    window->move(client + window->pos() - window->geometry().topLeft());
+    window->setProperty(announcedFrame, QVariant::fromValue(frame));
 }
 
 // A window manager may answer for an unmapped window with a frame that differs from the one it then
@@ -49,11 +63,8 @@ protected:
         if (watched == m_window && event->type() == QEvent::Paint) {
             m_window->removeEventFilter(this);
             const QMargins frame = m_windows.frameExtents(m_window);
-            if (frame != m_assumed) {
+            if (frame != m_assumed)
                 fitFrame(m_window, m_outer, frame);
-                if (frame.left() != m_assumed.left() || frame.top() != m_assumed.top())
-                    m_window->windowHandle()->setFramePosition(m_outer.topLeft());
-            }
             deleteLater();
         }
         return false;
@@ -84,8 +95,6 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
     window->winId();
     const QMargins frame = windows.frameExtents(window);
     fitFrame(window, outer, frame);
-    // Before the first show Qt positions the client area; the frame goes around it.
-    window->move(outer.topLeft() + QPoint(frame.left(), frame.top()));
     window->setProperty(placedTwips, QPointF(p.left, p.top));
     window->setProperty(placedPixels, outer.topLeft());
     new FrameCheck(window, outer, frame, windows);
@@ -94,7 +103,10 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
 
 WindowPlacement currentPlacement(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    // The client area is where Qt and the window manager agree; the announced frame goes around it.
+    const QVariant announced = window->property(announcedFrame);
+    const QRect frame = announced.isValid() ? window->geometry().marginsAdded(announced.value<QMargins>())
+                                            : window->frameGeometry();
     WindowPlacement p{float(pixelsToTwips(frame.x())), float(pixelsToTwips(frame.y())),
                       float(pixelsToTwips(frame.width())), float(pixelsToTwips(frame.height()))};
     const QVariant twips = window->property(placedTwips);

@@ -21,7 +21,9 @@ private Q_SLOTS:
         QCOMPARE(p.width, 3495.f);
         QCOMPARE(window.minimumSize(), QSize(231, 61));
         QCOMPARE(window.maximumSize(), QSize(231, 61));
-        QCOMPARE(window.pos(), QPoint(68, 87));
+        QCOMPARE(window.geometry().topLeft(), QPoint(68, 87));
+        QCOMPARE(currentPlacement(&window).left, 1000.f);
+        QCOMPARE(currentPlacement(&window).top, 1000.f);
     }
 
     void aFrameThatDiffersOnScreenIsFittedAtTheFirstPaint()

@@ -1,0 +1,59 @@
+"""The clock window of the real qm-bbd.exe under Wine: its title, its place, staying on top."""
+
+import harness
+from harness import CLOCK_CAPTION
+
+# 1000 twips at 15 twips a pixel, rounded: where fresh settings put the outer frame.
+DEFAULT_CORNER = (67, 67)
+
+
+class Clock(harness.WineTest):
+    def test_fresh_clock_appears_at_its_place_and_an_unmoved_close_stores_it_exactly(self):
+        clock = self.start_clock()
+        win = self.wine.wait_window(CLOCK_CAPTION)
+        self.assertEqual(win["outer"][:2], DEFAULT_CORNER)
+        self.assertEqual(self.x.window_name(self.wine.x_window(CLOCK_CAPTION)), CLOCK_CAPTION)
+        # The client area lies inside the frame that Windows reports.
+        left, top, width, height = win["outer"]
+        cx, cy, cw, ch = win["client"]
+        self.assertTrue(left < cx and top < cy and cx + cw < left + width and cy + ch < top + height, win)
+
+        self.close_clock(clock)
+        settings = self.wine.read_settings()
+        self.assertEqual(settings.get("CLOCK-MAIN-Left"), "1000")
+        self.assertEqual(settings.get("CLOCK-MAIN-Top"), "1000")
+
+        # Again from what it stored: the same place, not a few pixels further each start.
+        clock = self.start_clock()
+        self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"][:2], DEFAULT_CORNER)
+        self.close_clock(clock)
+        self.assertEqual(self.wine.read_settings().get("CLOCK-MAIN-Top"), "1000")
+
+    def test_a_moved_clock_reopens_where_it_was_left(self):
+        clock = self.start_clock({"CLOCK-MAIN-Left": "3000", "CLOCK-MAIN-Top": "2400"})
+        self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"][:2], (200, 160))
+        # Moved by the window manager, as when the user drags it.
+        self.x.run("xdotool", "windowmove", str(self.wine.x_window(CLOCK_CAPTION)), "300", "250")
+        moved = harness.wait_until(lambda: (w := self.wine.window(CLOCK_CAPTION)) and w["outer"][:2] == (300, 250)
+                                   and w, message="the clock to move")
+        self.close_clock(clock)
+        settings = self.wine.read_settings()
+        self.assertEqual(settings.get("CLOCK-MAIN-Left"), str(moved["outer"][0] * 15))
+        self.assertEqual(settings.get("CLOCK-MAIN-Top"), str(moved["outer"][1] * 15))
+
+        clock = self.start_clock()
+        self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"], moved["outer"])
+        self.close_clock(clock)
+
+    def test_a_topmost_foreground_window_loses_its_topmost_place_to_the_clock(self):
+        clock = self.start_clock({"AlwaysOnTop_TICKBOX": "1"})
+        self.wine.wait_window(CLOCK_CAPTION)
+        lines = self.wine.probe("rival", "10").splitlines()
+        self.assertEqual(lines[0], "shown 1 1", "the rival window was not topmost and foreground to start with")
+        self.assertEqual(lines[-1], "lost")
+        self.assertTrue(self.wine.window(CLOCK_CAPTION)["topmost"])
+        self.close_clock(clock)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,118 @@
+// The end-to-end tests' view from inside Windows: what Win32 itself reports about the program's windows,
+// asked from another process as a user's tool would.
+//   winprobe find TITLE      prints "x y width height clientX clientY clientWidth clientHeight topmost" of
+//                            the visible top-level window titled TITLE (the window rectangle, then the
+//                            client area on screen); exits 1 when there is none
+//   winprobe close TITLE     asks that window to close, as its close button does
+//   winprobe rival SECONDS   opens a window of its own, makes it topmost and foreground, and prints
+//                            "lost" once it is no longer topmost, or "kept" after SECONDS
+#include "platform/win32/Win32Api.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search
+{
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK matchTitle(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    wchar_t text[256];
+    if (IsWindowVisible(window) && GetWindowTextW(window, text, 256) > 0 && std::wcscmp(text, search->title) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findWindow(const wchar_t* title)
+{
+    Search search{title, nullptr};
+    EnumWindows(matchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool isTopmost(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+int find(const wchar_t* title)
+{
+    const HWND window = findWindow(title);
+    RECT outer{};
+    RECT client{};
+    POINT origin{0, 0};
+    if (!window || !GetWindowRect(window, &outer) || !GetClientRect(window, &client) ||
+        !ClientToScreen(window, &origin))
+        return 1;
+    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %d\n", outer.left, outer.top, outer.right - outer.left,
+                outer.bottom - outer.top, origin.x, origin.y, client.right, client.bottom, isTopmost(window) ? 1 : 0);
+    return 0;
+}
+
+int close(const wchar_t* title)
+{
+    const HWND window = findWindow(title);
+    return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+int rival(int seconds)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"QmBbdRival";
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_OVERLAPPEDWINDOW,
+                                        40, 40, 400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window)
+        return 2;
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    pumpMessages();
+    std::printf("shown %d %d\n", isTopmost(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    while (GetTickCount64() < end) {
+        pumpMessages();
+        if (!isTopmost(window)) {
+            std::printf("lost\n");
+            return 0;
+        }
+        Sleep(50);
+    }
+    std::printf("kept\n");
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 3 && std::wcscmp(argv[1], L"find") == 0)
+        return find(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
+        return close(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"rival") == 0)
+        return rival(std::stoi(argv[2]));
+    std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS\n");
+    return 2;
+}
