@@ -1,6 +1,7 @@
 #include "clock/ClockWindow.h"
 
 #include "clock/AlarmScheduler.h"
+#include "clock/TimeLabel.h"
 #include "platform/Controls.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
@@ -62,7 +63,7 @@ struct ClockWindow::Private
     AlarmTable table;
     AlarmScheduler* scheduler = nullptr;
     QPushButton* button = nullptr;
-    QLabel* label = nullptr;
+    TimeLabel* label = nullptr;
     QTimer* clockTimer = nullptr;
     // Aims at the wall clock's boundary itself where the platform can; otherwise clockTimer does.
     std::unique_ptr<SecondTimer> secondTimer;
@@ -115,7 +116,10 @@ void ClockWindow::buildControls()
     d->button->setDefault(true);
     connect(d->button, &QPushButton::clicked, this, &ClockWindow::openSettings);
 
-    d->label = makeLabel(this, QStringLiteral("TIME_LABEL"), QStringLiteral("--:--:--"), labelPlace);
+    d->label = new TimeLabel(this);
+    d->label->setObjectName(QStringLiteral("TIME_LABEL"));
+    placeTwips(d->label, labelPlace);
+    d->label->setText(QStringLiteral("--:--:--"));
     d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
     d->label->setAlignment(Qt::AlignCenter);
     d->label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -166,11 +170,8 @@ void ClockWindow::showTime()
     if (second != d->shownSecond) {
         d->shownSecond = second;
         const QString text = timeText(second.time(), QLocale());
-        if (d->label->text() != text) {
-            d->label->setText(text);
-            // On screen first: the alarms and the enforcement below must not delay the new second.
-            d->label->repaint();
-        }
+        // On screen first: the alarms and the enforcement below must not delay the new second.
+        d->label->showText(text);
         d->scheduler->onSecondShown(second, text);
         Q_EMIT secondShown(second, text);
         // An enforcement tick due before the next second runs now, so the program wakes once a second.

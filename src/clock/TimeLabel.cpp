@@ -1,0 +1,398 @@
+#include "clock/TimeLabel.h"
+
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace qmbbd {
+
+namespace {
+
+// Copies kept before they are all dropped: a few hundred cells of a few kilobytes each.
+constexpr qsizetype maxCopies = 400;
+// Longer runs of digits than a copy's key holds are always left to QLabel.
+constexpr qsizetype maxFieldSize = 4;
+
+QChar zeroOf(QChar digit) { return QChar(char16_t(digit.unicode() - digit.digitValue())); }
+
+bool samePattern(const QString& text, const QString& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c.isDigit() ? zeroOf(c) : c) != pattern.at(i))
+            return false;
+    }
+    return true;
+}
+
+QString patternOf(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (c.isDigit())
+            c = zeroOf(c);
+    }
+    return result;
+}
+
+int sixtyFourths(qreal pixels) { return qRound(pixels * 64); }
+
+// The label's pixels without text: one column that no glyph colours, repeated across its width.
+QImage repeatedColumn(const QImage& column, int width)
+{
+    QImage bare(width, column.height(), column.format());
+    QPainter painter(&bare);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int x = 0; x < width; ++x)
+        painter.drawImage(x, 0, column);
+    return bare;
+}
+
+} // namespace
+
+TimeLabel::TimeLabel(QWidget* parent) : QLabel(parent) {}
+
+QList<TimeLabel::Field> TimeLabel::fieldsOf(const QString& text)
+{
+    QList<Field> fields;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isDigit())
+            continue;
+        Field field{i, i};
+        while (field.last < text.size() && text.at(field.last).isDigit())
+            ++field.last;
+        fields.append(field);
+        i = field.last;
+    }
+    return fields;
+}
+
+quint64 TimeLabel::copyKey(const Placement& placement, const QString& text, Field field)
+{
+    int digits = 0;
+    for (qsizetype i = field.first; i < field.last; ++i)
+        digits = digits * 10 + text.at(i).digitValue();
+    const quint32 pen = quint32(sixtyFourths(placement.pens[field.first]));
+    return quint64(pen) << 32 | quint64(field.first) << 16 | quint64(field.size()) << 14 | quint64(digits);
+}
+
+void TimeLabel::showText(const QString& text)
+{
+    const QString from = this->text();
+    if (text == from)
+        return;
+    const QRegion cells = changedCells(from, text);
+    if (cells.isEmpty()) {
+        setText(text);
+        repaint();
+        return;
+    }
+    // QLabel would mark all of itself for a later repaint; only the changed columns are repainted, now.
+    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    repaint(cells);
+    m_repainting.clear();
+}
+
+void TimeLabel::paintEvent(QPaintEvent* event)
+{
+    if (!m_repainting.isEmpty() && paintFromCopies(event->region()))
+        return;
+    QLabel::paintEvent(event);
+    copyCells(event->region());
+}
+
+void TimeLabel::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::LocaleChange:
+    case QEvent::ActivationChange:
+    case QEvent::ContentsRectChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
+
+void TimeLabel::resizeEvent(QResizeEvent* event)
+{
+    forget();
+    QLabel::resizeEvent(event);
+}
+
+TimeLabel::Look TimeLabel::currentLook() const
+{
+    const QPalette& colours = palette();
+    return {font(),    colours.cacheKey(), int(colours.currentColorGroup()), isEnabled(), contentsRect(),
+            int(alignment()), margin(),         indent(),                         devicePixelRatioF()};
+}
+
+void TimeLabel::forget()
+{
+    m_started = false;
+    m_advances.clear();
+    m_kernings.clear();
+    m_placements.clear();
+    m_inks.clear();
+    m_copies.clear();
+    m_bare = QImage();
+    m_spills = false;
+}
+
+void TimeLabel::startPattern(const QString& text)
+{
+    forget();
+    m_started = true;
+    m_look = currentLook();
+    m_pattern = patternOf(text);
+}
+
+int TimeLabel::advance(QChar c)
+{
+    auto known = m_advances.constFind(c.unicode());
+    if (known == m_advances.cend())
+        known = m_advances.insert(c.unicode(), sixtyFourths(QFontMetricsF(font(), this).horizontalAdvance(c)));
+    return *known;
+}
+
+int TimeLabel::kerning(QChar left, QChar right)
+{
+    const quint32 key = quint32(left.unicode()) << 16 | right.unicode();
+    auto known = m_kernings.constFind(key);
+    if (known == m_kernings.cend()) {
+        const qreal pair = QFontMetricsF(font(), this).horizontalAdvance(QString(left) + right);
+        known = m_kernings.insert(key, sixtyFourths(pair) - advance(left) - advance(right));
+    }
+    return *known;
+}
+
+quint64 TimeLabel::advancesOf(const QString& text)
+{
+    quint64 folded = 1469598103934665603ull;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int pen = advance(text.at(i)) + (i + 1 < text.size() ? kerning(text.at(i), text.at(i + 1)) : 0);
+        folded = (folded ^ quint32(pen)) * 1099511628211ull;
+    }
+    return folded;
+}
+
+const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QString& text)
+{
+    const auto known = m_placements.constFind(advances);
+    if (known != m_placements.cend())
+        return *known;
+    Placement& placement = m_placements[advances];
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    if (!plain || wordWrap() || m_look.pixelRatio != 1.0)
+        return placement;
+
+    const QFontMetricsF metrics(font(), this);
+    QTextLayout layout(text, font(), this);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The glyphs must stand where the advances say, or texts of equal advances may still differ.
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const int pen = sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i)));
+        if (pen != advance(text.at(i)) + kerning(text.at(i), text.at(i + 1)))
+            return placement;
+    }
+
+    // Where QLabel puts the text: its contents less the margin, and the indent beside a side alignment.
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    int indent = this->indent();
+    if (indent < 0 && frameWidth() > 0)
+        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+    if (indent > 0 && align & Qt::AlignLeft)
+        area.setLeft(area.left() + indent);
+    if (indent > 0 && align & Qt::AlignRight)
+        area.setRight(area.right() - indent);
+    const int direction = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const qreal start = metrics.boundingRect(QRectF(area), int(align) | direction, text).left();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        placement.pens.append(start + line.cursorToX(int(i)));
+    return placement;
+}
+
+std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    auto ink = m_inks.constFind(c.unicode());
+    if (ink == m_inks.cend())
+        ink = m_inks.insert(c.unicode(), QFontMetricsF(font(), this).boundingRect(c));
+    if (ink->isEmpty())
+        return QRect();
+    const qreal pen = placement.pens[i];
+    const int left = int(std::floor(pen + ink->left()));
+    const int right = int(std::ceil(pen + ink->right()));
+    // The side frames are no background: a glyph reaching them is left to QLabel.
+    const QRect contents = contentsRect();
+    if (left < contents.left() || right > contents.right() + 1)
+        return std::nullopt;
+    return QRect(left, 0, right - left, height());
+}
+
+std::optional<QRect> TimeLabel::fieldArea(const Placement& placement, const QString& text, Field field)
+{
+    QRect area;
+    for (qsizetype i = field.first; i < field.last; ++i) {
+        const std::optional<QRect> glyph = glyphArea(placement, text, i);
+        if (!glyph)
+            return std::nullopt;
+        area = area.united(*glyph);
+    }
+    return area;
+}
+
+bool TimeLabel::apartFromOthers(const QRect& area, const Placement& placement, const QString& text, Field field)
+{
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        if (j >= field.first && j < field.last)
+            continue;
+        const std::optional<QRect> other = glyphArea(placement, text, j);
+        if (!other || (!other->isEmpty() && other->left() <= area.right() && area.left() <= other->right()))
+            return false;
+    }
+    return true;
+}
+
+QRegion TimeLabel::changedCells(const QString& from, const QString& to)
+{
+    m_repainting.clear();
+    if (!isVisible())
+        return {};
+    if (!m_started || !(currentLook() == m_look) || !samePattern(from, m_pattern))
+        startPattern(from);
+    if (m_spills || !samePattern(to, m_pattern))
+        return {};
+    const quint64 advances = advancesOf(to);
+    if (advancesOf(from) != advances)
+        return {}; // the glyphs move: all of the label
+    const Placement& placement = placementOf(advances, to);
+    if (placement.pens.isEmpty())
+        return {};
+    QRegion region;
+    for (const Field field : fieldsOf(to)) {
+        if (field.size() > maxFieldSize)
+            return {};
+        if (QStringView(from).sliced(field.first, field.size()) == QStringView(to).sliced(field.first, field.size()))
+            continue;
+        const std::optional<QRect> before = fieldArea(placement, from, field);
+        const std::optional<QRect> after = fieldArea(placement, to, field);
+        const QRect area = before && after ? before->united(*after) : QRect();
+        if (area.isEmpty() || !apartFromOthers(area, placement, from, field) ||
+            !apartFromOthers(area, placement, to, field)) {
+            m_repainting.clear();
+            return {};
+        }
+        region += area;
+        m_repainting.append({area, *after, copyKey(placement, to, field)});
+    }
+    return region;
+}
+
+bool TimeLabel::paintFromCopies(const QRegion& region)
+{
+    if (m_bare.isNull())
+        return false;
+    QRegion covered;
+    for (const Repaint& repaint : std::as_const(m_repainting)) {
+        if (!m_copies.contains(repaint.copy))
+            return false;
+        covered += repaint.area;
+    }
+    if (!region.subtracted(covered).isEmpty())
+        return false;
+    QPainter painter(this);
+    QPoint origin;
+    if (!screenPixels(painter, &origin))
+        return false;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const Repaint& repaint : std::as_const(m_repainting)) {
+        painter.drawImage(repaint.area.topLeft(), m_bare, repaint.area);
+        painter.drawImage(repaint.glyph.topLeft(), m_copies.value(repaint.copy));
+    }
+    return true;
+}
+
+void TimeLabel::copyCells(const QRegion& painted)
+{
+    const QString shown = text();
+    if (!m_started || m_spills || !(currentLook() == m_look) || !samePattern(shown, m_pattern))
+        return;
+    if (m_copies.size() > maxCopies)
+        m_copies.clear();
+    const quint64 advances = advancesOf(shown);
+    const Placement placement = placementOf(advances, shown);
+    if (placement.pens.isEmpty())
+        return;
+    QPainter painter(this);
+    QPoint origin;
+    const QImage* pixels = screenPixels(painter, &origin);
+    if (!pixels)
+        return;
+    const auto isPainted = [&](const QRect& area) { return QRegion(area).subtracted(painted).isEmpty(); };
+    QList<bool> inked(width(), false);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QRect area = glyphArea(placement, shown, i).value_or(rect());
+        for (int x = std::max(0, area.left()); x <= std::min(width() - 1, area.right()); ++x)
+            inked[x] = true;
+    }
+    const QRect contents = contentsRect();
+    for (int x = contents.left(); m_bare.isNull() && x <= contents.right(); ++x) {
+        if (!inked[x] && isPainted(QRect(x, 0, 1, height())))
+            m_bare = repeatedColumn(pixels->copy(origin.x() + x, origin.y(), 1, height()), width());
+    }
+    if (m_bare.isNull())
+        return;
+    for (const Field field : fieldsOf(shown)) {
+        const std::optional<QRect> area = fieldArea(placement, shown, field);
+        const quint64 key = copyKey(placement, shown, field);
+        if (field.size() > maxFieldSize || !area || area->isEmpty() || m_copies.contains(key) || !isPainted(*area) ||
+            !apartFromOthers(*area, placement, shown, field))
+            continue;
+        // Glyphs that colour the columns beside their outlines (subpixel antialiasing) cannot be moved alone.
+        for (const int x : {area->left() - 1, area->right() + 1}) {
+            const bool beside = x >= contents.left() && x <= contents.right() && !inked[x];
+            if (beside && pixels->copy(origin.x() + x, origin.y(), 1, height()) != m_bare.copy(x, 0, 1, height())) {
+                m_spills = true;
+                m_copies.clear();
+                return;
+            }
+        }
+        m_copies.insert(key, pixels->copy(area->translated(origin)));
+    }
+}
+
+QImage* TimeLabel::screenPixels(QPainter& painter, QPoint* origin)
+{
+    // Only the window's own buffer holds what the screen shows; a grab or render paints elsewhere.
+    QPaintEngine* engine = painter.paintEngine();
+    QBackingStore* store = backingStore();
+    if (!engine || !store || engine->paintDevice() != store->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate)
+        return nullptr;
+    *origin = QPoint(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    return static_cast<QImage*>(engine->paintDevice());
+}
+
+} // namespace qmbbd
