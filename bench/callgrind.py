@@ -142,7 +142,7 @@ def _start(x, events, args, env, out_base, find_window):
     return proc, window, _latest_dump(out_base, proc.pid)
 
 
-def measure(x, events, programs, tmp):
+def measure(x, events, programs, tmp, settle=SETTLE_SECONDS, count=COUNT_SECONDS):
     """programs: [(label, args, env, find_window)]. Returns {label: figures} for all, run side by side."""
     running = []
     for label, args, env, find_window in programs:
@@ -150,7 +150,7 @@ def measure(x, events, programs, tmp):
         proc, window, startup = _start(x, events, args, env, out_base, find_window)
         running.append((label, proc, window, out_base, startup))
 
-    end_settle = time.time() + SETTLE_SECONDS
+    end_settle = time.time() + settle
     while time.time() < end_settle:
         events.events(end_settle - time.time())
     for _, _, window, _, _ in running:
@@ -159,7 +159,7 @@ def measure(x, events, programs, tmp):
         _control("-z", proc.pid)
     begin = time.time()
     seconds = {window: set() for _, _, window, _, _ in running}
-    end = begin + COUNT_SECONDS
+    end = begin + count
     while time.time() < end:
         for kind, window, stamp in events.events(end - time.time()):
             if kind == "damage" and window in seconds:
@@ -170,7 +170,7 @@ def measure(x, events, programs, tmp):
         idle = _latest_dump(out_base, proc.pid)
         results[label] = {"startup": Profile(startup) if startup else None,
                           "idle": Profile(idle) if idle and idle != startup else None,
-                          "displayed": len(seconds[window])}
+                          "displayed": len(seconds[window]), "settle": settle, "count": count}
     for _, proc, _, _, _ in running:
         harness.stop(proc)
     return results
@@ -193,7 +193,7 @@ def report(results, qm_label, other_label):
         return count(result["startup"].total if result["startup"] else None)
 
     ratio = f"{qm_rate / other_rate:.2f}" if qm_rate and other_rate else "n/a"
-    print(f"\ncallgrind, side by side: {SETTLE_SECONDS:.0f} s settled, {COUNT_SECONDS:.0f} s counted\n")
+    print(f"\ncallgrind, side by side: {qm['settle']:.0f} s settled, {qm['count']:.0f} s counted\n")
     print(f"| instructions | {qm_label} | {other_label} | ratio |")
     print("|---|---|---|---|")
     print(f"| per displayed second | {count(qm_rate)} | {count(other_rate)} | {ratio} |")

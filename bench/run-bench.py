@@ -2,7 +2,7 @@
 """Benchmark: the real qm-bbd beside `xclock -digital -update 1`, one after the other in one run.
 
 Usage: bench/run-bench.py [--binary build-release/app/qm-bbd] [--seconds 30] [--display :0]
-                          [--only wall|instructions]
+                          [--only wall|instructions] [--settle 12] [--count 20]
 
 Without --display both run on a private Xvfb + openbox. For each program it reports the time
 from start to its mapped window, wake-ups per second (context switches of all its threads),
@@ -338,14 +338,13 @@ def instructions(x, events, opts, tmp):
     if not callgrind.available():
         print("\ncallgrind not found (Debian package valgrind): no instruction counts")
         return
-    print(f"callgrind: both programs, {callgrind.SETTLE_SECONDS:.0f} s settling, "
-          f"{callgrind.COUNT_SECONDS:.0f} s counted ...", flush=True)
+    print(f"callgrind: both programs, {opts.settle:.0f} s settling, {opts.count:.0f} s counted ...", flush=True)
     config = os.path.join(tmp, "callgrind-config")
     results = callgrind.measure(x, events, [
         ("qm-bbd", [opts.binary], x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"),
          lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)),
         ("xclock", ["xclock", "-digital", "-update", "1"], x.env(), lambda new: next(iter(new), None)),
-    ], tmp)
+    ], tmp, opts.settle, opts.count)
     callgrind.report(results, "qm-bbd", "xclock")
 
 
@@ -355,6 +354,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=30.0, help="idle measurement per program")
     parser.add_argument("--display", help="use this X display instead of a private Xvfb + openbox")
     parser.add_argument("--only", choices=("wall", "instructions"), help="run one of the two parts")
+    parser.add_argument("--settle", type=float, default=callgrind.SETTLE_SECONDS,
+                        help="seconds under callgrind before counting")
+    parser.add_argument("--count", type=float, default=callgrind.COUNT_SECONDS, help="seconds counted under callgrind")
     opts = parser.parse_args()
     if not os.access(opts.binary, os.X_OK):
         sys.exit(f"{opts.binary} not found: build it first (./scripts/run builds build-release/)")

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qmbbd {
 
@@ -55,6 +56,24 @@ QImage repeatedColumn(const QImage& column, int width)
     return bare;
 }
 
+// Copies `part` of `source` (all of it when empty) to `at` in `target`, row by row; false where they do
+// not fit or differ in format.
+bool putPixels(QImage& target, const QPoint& at, const QImage& source, QRect part)
+{
+    if (part.isEmpty())
+        part = source.rect();
+    const QRect into(at, part.size());
+    if (source.format() != target.format() || source.depth() % 8 != 0 || !target.rect().contains(into) ||
+        !source.rect().contains(part))
+        return false;
+    const int bytes = source.depth() / 8;
+    for (int y = 0; y < part.height(); ++y) {
+        std::memcpy(target.scanLine(into.top() + y) + into.left() * bytes,
+                    source.constScanLine(part.top() + y) + part.left() * bytes, size_t(part.width() * bytes));
+    }
+    return true;
+}
+
 } // namespace
 
 TimeLabel::TimeLabel(QWidget* parent) : QLabel(parent) {}
@@ -99,7 +118,16 @@ void TimeLabel::showText(const QString& text)
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    // The copies cover every pixel they repaint: Qt's fill of the background first would be wasted.
+    const QBrush& background = palette().brush(backgroundRole());
+    m_ownBackground = autoFillBackground() && background.style() == Qt::SolidPattern && background.isOpaque() &&
+                      !testAttribute(Qt::WA_OpaquePaintEvent) && !testAttribute(Qt::WA_StyledBackground);
+    if (m_ownBackground)
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
     repaint(cells);
+    if (m_ownBackground)
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_ownBackground = false;
     m_repainting.clear();
 }
 
@@ -107,6 +135,12 @@ void TimeLabel::paintEvent(QPaintEvent* event)
 {
     if (!m_repainting.isEmpty() && paintFromCopies(event->region()))
         return;
+    if (m_ownBackground) {
+        // As Qt fills an opaque label's background before its paint event.
+        QPainter painter(this);
+        for (const QRect& r : event->region())
+            painter.fillRect(r, palette().brush(backgroundRole()));
+    }
     QLabel::paintEvent(event);
     copyCells(event->region());
 }
@@ -152,6 +186,7 @@ void TimeLabel::forget()
     m_copies.clear();
     m_bare = QImage();
     m_spills = false;
+    m_shown = {};
 }
 
 void TimeLabel::startPattern(const QString& text)
@@ -248,24 +283,32 @@ std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QStr
     return QRect(left, 0, right - left, height());
 }
 
-std::optional<QRect> TimeLabel::fieldArea(const Placement& placement, const QString& text, Field field)
+TimeLabel::Areas TimeLabel::areasOf(const Placement& placement, const QString& text)
+{
+    Areas areas;
+    areas.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        areas.append(glyphArea(placement, text, i));
+    return areas;
+}
+
+std::optional<QRect> TimeLabel::fieldArea(const Areas& areas, Field field)
 {
     QRect area;
     for (qsizetype i = field.first; i < field.last; ++i) {
-        const std::optional<QRect> glyph = glyphArea(placement, text, i);
-        if (!glyph)
+        if (!areas[i])
             return std::nullopt;
-        area = area.united(*glyph);
+        area = area.united(*areas[i]);
     }
     return area;
 }
 
-bool TimeLabel::apartFromOthers(const QRect& area, const Placement& placement, const QString& text, Field field)
+bool TimeLabel::apartFromOthers(const QRect& area, const Areas& areas, Field field)
 {
-    for (qsizetype j = 0; j < text.size(); ++j) {
+    for (qsizetype j = 0; j < areas.size(); ++j) {
+        const std::optional<QRect>& other = areas[j];
         if (j >= field.first && j < field.last)
             continue;
-        const std::optional<QRect> other = glyphArea(placement, text, j);
         if (!other || (!other->isEmpty() && other->left() <= area.right() && area.left() <= other->right()))
             return false;
     }
@@ -281,35 +324,42 @@ QRegion TimeLabel::changedCells(const QString& from, const QString& to)
         startPattern(from);
     if (m_spills || !samePattern(to, m_pattern))
         return {};
+    // What was worked out for the text on screen when it was new is used again.
+    const bool known = m_shown.text == from;
     const quint64 advances = advancesOf(to);
-    if (advancesOf(from) != advances)
+    if ((known ? m_shown.advances : advancesOf(from)) != advances)
         return {}; // the glyphs move: all of the label
     const Placement& placement = placementOf(advances, to);
     if (placement.pens.isEmpty())
         return {};
+    const Areas before = known && !m_shown.areas.isEmpty() ? m_shown.areas : areasOf(placement, from);
+    const Areas after = areasOf(placement, to);
     QRegion region;
     for (const Field field : fieldsOf(to)) {
         if (field.size() > maxFieldSize)
             return {};
         if (QStringView(from).sliced(field.first, field.size()) == QStringView(to).sliced(field.first, field.size()))
             continue;
-        const std::optional<QRect> before = fieldArea(placement, from, field);
-        const std::optional<QRect> after = fieldArea(placement, to, field);
-        const QRect area = before && after ? before->united(*after) : QRect();
-        if (area.isEmpty() || !apartFromOthers(area, placement, from, field) ||
-            !apartFromOthers(area, placement, to, field)) {
+        const std::optional<QRect> old = fieldArea(before, field);
+        const std::optional<QRect> now = fieldArea(after, field);
+        const QRect area = old && now ? old->united(*now) : QRect();
+        if (area.isEmpty() || !apartFromOthers(area, before, field) || !apartFromOthers(area, after, field)) {
             m_repainting.clear();
             return {};
         }
         region += area;
-        m_repainting.append({area, *after, copyKey(placement, to, field)});
+        m_repainting.append({area, *now, copyKey(placement, to, field)});
     }
+    m_shown = {to, advances, after};
     return region;
 }
 
 bool TimeLabel::paintFromCopies(const QRegion& region)
 {
-    if (m_bare.isNull())
+    // Straight into the window's buffer, where the copies came from: a painter would cost more than them.
+    QBackingStore* store = backingStore();
+    if (m_bare.isNull() || !store || store->paintDevice() != m_screen.device ||
+        mapTo(window(), QPoint()) != m_screen.offset)
         return false;
     QRegion covered;
     for (const Repaint& repaint : std::as_const(m_repainting)) {
@@ -319,14 +369,11 @@ bool TimeLabel::paintFromCopies(const QRegion& region)
     }
     if (!region.subtracted(covered).isEmpty())
         return false;
-    QPainter painter(this);
-    QPoint origin;
-    if (!screenPixels(painter, &origin))
-        return false;
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QImage& pixels = *static_cast<QImage*>(m_screen.device);
     for (const Repaint& repaint : std::as_const(m_repainting)) {
-        painter.drawImage(repaint.area.topLeft(), m_bare, repaint.area);
-        painter.drawImage(repaint.glyph.topLeft(), m_copies.value(repaint.copy));
+        if (!putPixels(pixels, m_screen.origin + repaint.area.topLeft(), m_bare, repaint.area) ||
+            !putPixels(pixels, m_screen.origin + repaint.glyph.topLeft(), m_copies[repaint.copy], {}))
+            return false;
     }
     return true;
 }
@@ -347,10 +394,12 @@ void TimeLabel::copyCells(const QRegion& painted)
     const QImage* pixels = screenPixels(painter, &origin);
     if (!pixels)
         return;
+    m_screen = {painter.paintEngine()->paintDevice(), origin, mapTo(window(), QPoint())};
     const auto isPainted = [&](const QRect& area) { return QRegion(area).subtracted(painted).isEmpty(); };
+    const Areas areas = areasOf(placement, shown);
     QList<bool> inked(width(), false);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QRect area = glyphArea(placement, shown, i).value_or(rect());
+        const QRect area = areas[i].value_or(rect());
         for (int x = std::max(0, area.left()); x <= std::min(width() - 1, area.right()); ++x)
             inked[x] = true;
     }
@@ -362,10 +411,10 @@ void TimeLabel::copyCells(const QRegion& painted)
     if (m_bare.isNull())
         return;
     for (const Field field : fieldsOf(shown)) {
-        const std::optional<QRect> area = fieldArea(placement, shown, field);
+        const std::optional<QRect> area = fieldArea(areas, field);
         const quint64 key = copyKey(placement, shown, field);
         if (field.size() > maxFieldSize || !area || area->isEmpty() || m_copies.contains(key) || !isPainted(*area) ||
-            !apartFromOthers(*area, placement, shown, field))
+            !apartFromOthers(*area, areas, field))
             continue;
         // Glyphs that colour the columns beside their outlines (subpixel antialiasing) cannot be moved alone.
         for (const int x : {area->left() - 1, area->right() + 1}) {

@@ -78,8 +78,10 @@ private:
     // The full-height columns that character i of `text` colours (none for a blank); nothing when it
     // reaches a side.
     std::optional<QRect> glyphArea(const Placement& placement, const QString& text, qsizetype i);
-    std::optional<QRect> fieldArea(const Placement& placement, const QString& text, Field field);
-    bool apartFromOthers(const QRect& area, const Placement& placement, const QString& text, Field field);
+    using Areas = QList<std::optional<QRect>>;
+    Areas areasOf(const Placement& placement, const QString& text);
+    static std::optional<QRect> fieldArea(const Areas& areas, Field field);
+    static bool apartFromOthers(const QRect& area, const Areas& areas, Field field);
     // A field's glyphs at their place, as the key of their copy.
     static quint64 copyKey(const Placement& placement, const QString& text, Field field);
     // The areas that differ between two texts of one placement; empty when the whole label must go.
@@ -100,6 +102,21 @@ private:
     QImage m_bare;                   // the label's columns without text, as on screen
     bool m_spills = false;           // glyphs colour beyond their outlines: no copies
     QList<Repaint> m_repainting;
+    bool m_ownBackground = false;
+    // The window's buffer as last painted through, and where this label lay in it.
+    struct Screen
+    {
+        QPaintDevice* device = nullptr;
+        QPoint origin;
+        QPoint offset;
+    } m_screen;
+    // The text last worked out, with its advances and glyph areas.
+    struct Worked
+    {
+        QString text;
+        quint64 advances = 0;
+        Areas areas;
+    } m_shown;
 };
 
 } // namespace qmbbd

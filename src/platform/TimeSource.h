@@ -13,6 +13,10 @@ public:
     virtual ~TimeSource() = default;
     // The current local date and time, to the millisecond.
     virtual QDateTime now() const = 0;
+    // The current time in milliseconds since 1970-01-01 00:00 UTC: one read of the clock.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // How many seconds local time is ahead of UTC at a moment given as by msecsSinceEpoch().
+    virtual int offsetFromUtc(qint64 msecs) const { return QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc(); }
     // True when now() is the system's wall clock, which a platform timer can be aimed at directly.
     virtual bool isSystemClock() const { return false; }
 };
@@ -21,6 +25,7 @@ class SystemTimeSource final : public TimeSource
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     bool isSystemClock() const override { return true; }
 };
 
@@ -30,5 +35,17 @@ QString longTimeFormat(const QLocale& locale);
 
 // The clock's text for a time of day.
 QString timeText(const QTime& time, const QLocale& locale);
+
+// timeText() for the default locale, with the format worked out again only when that locale changes.
+class TimeTextFormat
+{
+public:
+    QString text(int secondOfDay);
+
+private:
+    QLocale m_locale;
+    QString m_format;
+    bool m_ready = false;
+};
 
 } // namespace qmbbd

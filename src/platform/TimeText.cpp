@@ -44,4 +44,15 @@ QString timeText(const QTime& time, const QLocale& locale)
     return locale.toString(time, longTimeFormat(locale));
 }
 
+QString TimeTextFormat::text(int secondOfDay)
+{
+    const QLocale locale;
+    if (!m_ready || locale != m_locale) {
+        m_locale = locale;
+        m_format = longTimeFormat(locale);
+        m_ready = true;
+    }
+    return m_locale.toString(QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000), m_format);
+}
+
 } // namespace qmbbd
