@@ -67,10 +67,12 @@ bool putPixels(QImage& target, const QPoint& at, const QImage& source, QRect par
         !source.rect().contains(part))
         return false;
     const int bytes = source.depth() / 8;
-    for (int y = 0; y < part.height(); ++y) {
-        std::memcpy(target.scanLine(into.top() + y) + into.left() * bytes,
-                    source.constScanLine(part.top() + y) + part.left() * bytes, size_t(part.width() * bytes));
-    }
+    const qsizetype toStride = target.bytesPerLine(), fromStride = source.bytesPerLine();
+    uchar* to = target.bits() + into.top() * toStride + into.left() * bytes;
+    const uchar* from = source.constBits() + part.top() * fromStride + part.left() * bytes;
+    const size_t rowBytes = size_t(part.width() * bytes);
+    for (int y = 0; y < part.height(); ++y, to += toStride, from += fromStride)
+        std::memcpy(to, from, rowBytes);
     return true;
 }
 
@@ -277,7 +279,7 @@ std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QStr
     const int left = int(std::floor(pen + ink->left()));
     const int right = int(std::ceil(pen + ink->right()));
     // The side frames are no background: a glyph reaching them is left to QLabel.
-    const QRect contents = contentsRect();
+    const QRect& contents = m_look.contents;
     if (left < contents.left() || right > contents.right() + 1)
         return std::nullopt;
     return QRect(left, 0, right - left, height());
@@ -333,7 +335,11 @@ QRegion TimeLabel::changedCells(const QString& from, const QString& to)
     if (placement.pens.isEmpty())
         return {};
     const Areas before = known && !m_shown.areas.isEmpty() ? m_shown.areas : areasOf(placement, from);
-    const Areas after = areasOf(placement, to);
+    Areas after = before;
+    for (qsizetype i = 0; i < to.size(); ++i) {
+        if (from.at(i) != to.at(i))
+            after[i] = glyphArea(placement, to, i);
+    }
     QRegion region;
     for (const Field field : fieldsOf(to)) {
         if (field.size() > maxFieldSize)
@@ -371,8 +377,14 @@ bool TimeLabel::paintFromCopies(const QRegion& region)
         return false;
     QImage& pixels = *static_cast<QImage*>(m_screen.device);
     for (const Repaint& repaint : std::as_const(m_repainting)) {
-        if (!putPixels(pixels, m_screen.origin + repaint.area.topLeft(), m_bare, repaint.area) ||
-            !putPixels(pixels, m_screen.origin + repaint.glyph.topLeft(), m_copies[repaint.copy], {}))
+        // The glyphs' columns from their copy; the old glyphs' columns beside them bare.
+        const QRect left(repaint.area.topLeft(), QPoint(repaint.glyph.left() - 1, repaint.area.bottom()));
+        const QRect right(QPoint(repaint.glyph.right() + 1, repaint.area.top()), repaint.area.bottomRight());
+        for (const QRect& bare : {left, right}) {
+            if (bare.isValid() && !putPixels(pixels, m_screen.origin + bare.topLeft(), m_bare, bare))
+                return false;
+        }
+        if (!putPixels(pixels, m_screen.origin + repaint.glyph.topLeft(), m_copies[repaint.copy], {}))
             return false;
     }
     return true;

@@ -36,16 +36,24 @@ QString longTimeFormat(const QLocale& locale);
 // The clock's text for a time of day.
 QString timeText(const QTime& time, const QLocale& locale);
 
-// timeText() for the default locale, with the format worked out again only when that locale changes.
+// timeText() for the default locale and a whole second of the day (0 to 86399), with the format worked out
+// again only when that locale changes and the text formatted once a minute.
 class TimeTextFormat
 {
 public:
     QString text(int secondOfDay);
 
 private:
+    QString format(int secondOfDay) const;
+    void learnMinute(int minute);
+
     QLocale m_locale;
     QString m_format;
     bool m_ready = false;
+    int m_minute = -1;
+    QString m_minuteText;
+    qsizetype m_secondsAt = -1; // where the two digits of the seconds are; -1: format every second
+    QChar m_zero;
 };
 
 } // namespace qmbbd
