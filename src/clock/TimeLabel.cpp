@@ -19,7 +19,10 @@ constexpr qsizetype maxCopies = 400;
 // Longer runs of digits than a copy's key holds are always left to QLabel.
 constexpr qsizetype maxFieldSize = 4;
 
-QChar zeroOf(QChar digit) { return QChar(char16_t(digit.unicode() - digit.digitValue())); }
+QChar zeroOf(QChar digit)
+{
+    return QChar(char16_t(digit.unicode() - digit.digitValue()));
+}
 
 bool samePattern(const QString& text, const QString& pattern)
 {
@@ -43,7 +46,10 @@ QString patternOf(const QString& text)
     return result;
 }
 
-int sixtyFourths(qreal pixels) { return qRound(pixels * 64); }
+int sixtyFourths(qreal pixels)
+{
+    return qRound(pixels * 64);
+}
 
 // The label's pixels without text: one column that no glyph colours, repeated across its width.
 QImage repeatedColumn(const QImage& column, int width)
@@ -122,8 +128,9 @@ void TimeLabel::showText(const QString& text)
     setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
     // The copies cover every pixel they repaint: Qt's fill of the background first would be wasted.
     const QBrush& background = palette().brush(backgroundRole());
-    m_ownBackground = autoFillBackground() && background.style() == Qt::SolidPattern && background.isOpaque() &&
-                      !testAttribute(Qt::WA_OpaquePaintEvent) && !testAttribute(Qt::WA_StyledBackground);
+    m_ownBackground = autoFillBackground() && background.style() == Qt::SolidPattern &&
+                      background.isOpaque() && !testAttribute(Qt::WA_OpaquePaintEvent) &&
+                      !testAttribute(Qt::WA_StyledBackground);
     if (m_ownBackground)
         setAttribute(Qt::WA_OpaquePaintEvent, true);
     repaint(cells);
@@ -174,8 +181,9 @@ void TimeLabel::resizeEvent(QResizeEvent* event)
 TimeLabel::Look TimeLabel::currentLook() const
 {
     const QPalette& colours = palette();
-    return {font(),    colours.cacheKey(), int(colours.currentColorGroup()), isEnabled(), contentsRect(),
-            int(alignment()), margin(),         indent(),                         devicePixelRatioF()};
+    return {font(),      colours.cacheKey(), int(colours.currentColorGroup()),
+            isEnabled(), contentsRect(),     int(alignment()),
+            margin(),    indent(),           devicePixelRatioF()};
 }
 
 void TimeLabel::forget()
@@ -203,7 +211,8 @@ int TimeLabel::advance(QChar c)
 {
     auto known = m_advances.constFind(c.unicode());
     if (known == m_advances.cend())
-        known = m_advances.insert(c.unicode(), sixtyFourths(QFontMetricsF(font(), this).horizontalAdvance(c)));
+        known =
+            m_advances.insert(c.unicode(), sixtyFourths(QFontMetricsF(font(), this).horizontalAdvance(c)));
     return *known;
 }
 
@@ -234,7 +243,8 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
     if (known != m_placements.cend())
         return *known;
     Placement& placement = m_placements[advances];
-    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    const bool plain =
+        textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
     if (!plain || wordWrap() || m_look.pixelRatio != 1.0)
         return placement;
 
@@ -344,7 +354,8 @@ QRegion TimeLabel::changedCells(const QString& from, const QString& to)
     for (const Field field : fieldsOf(to)) {
         if (field.size() > maxFieldSize)
             return {};
-        if (QStringView(from).sliced(field.first, field.size()) == QStringView(to).sliced(field.first, field.size()))
+        if (QStringView(from).sliced(field.first, field.size()) ==
+            QStringView(to).sliced(field.first, field.size()))
             continue;
         const std::optional<QRect> old = fieldArea(before, field);
         const std::optional<QRect> now = fieldArea(after, field);
@@ -425,13 +436,14 @@ void TimeLabel::copyCells(const QRegion& painted)
     for (const Field field : fieldsOf(shown)) {
         const std::optional<QRect> area = fieldArea(areas, field);
         const quint64 key = copyKey(placement, shown, field);
-        if (field.size() > maxFieldSize || !area || area->isEmpty() || m_copies.contains(key) || !isPainted(*area) ||
-            !apartFromOthers(*area, areas, field))
+        if (field.size() > maxFieldSize || !area || area->isEmpty() || m_copies.contains(key) ||
+            !isPainted(*area) || !apartFromOthers(*area, areas, field))
             continue;
         // Glyphs that colour the columns beside their outlines (subpixel antialiasing) cannot be moved alone.
         for (const int x : {area->left() - 1, area->right() + 1}) {
             const bool beside = x >= contents.left() && x <= contents.right() && !inked[x];
-            if (beside && pixels->copy(origin.x() + x, origin.y(), 1, height()) != m_bare.copy(x, 0, 1, height())) {
+            if (beside &&
+                pixels->copy(origin.x() + x, origin.y(), 1, height()) != m_bare.copy(x, 0, 1, height())) {
                 m_spills = true;
                 m_copies.clear();
                 return;

@@ -16,18 +16,18 @@ namespace qmbbd {
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
-public:
+  public:
     explicit TimeLabel(QWidget* parent = nullptr);
 
     // Sets the text and puts it on screen before returning.
     void showText(const QString& text);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     // Everything the drawing depends on besides the text; any difference starts afresh.
     struct Look
     {

@@ -45,8 +45,10 @@ struct SideBySide
     QImage shown(QWidget* label)
     {
         const QPoint at = label->mapTo(&window, QPoint());
-        return window.windowHandle()->screen()->grabWindow(window.winId(), at.x(), at.y(), label->width(),
-                                                           label->height()).toImage();
+        return window.windowHandle()
+            ->screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), label->width(), label->height())
+            .toImage();
     }
 
     // The time label shows `text` the way the clock sets it; the plain label gets it as any label does.
@@ -74,7 +76,7 @@ Q_DECLARE_METATYPE(Look)
 class TestTimeLabel : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
 
     void drawsWhatAPlainLabelDraws_data()
@@ -89,8 +91,8 @@ private Q_SLOTS:
         const QStringList everyDigit = seconds(QStringLiteral("09:58:50"), 75, h24) +
                                        seconds(QStringLiteral("19:59:58"), 4, h24) +
                                        seconds(QStringLiteral("23:59:58"), 4, h24);
-        QTest::newRow("design, every digit in every place") << Look{design, green, black, box}
-                                                            << everyDigit + everyDigit;
+        QTest::newRow("design, every digit in every place")
+            << Look{design, green, black, box} << everyDigit + everyDigit;
         QTest::newRow("12-hour text wider than eight characters")
             << Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box}
             << seconds(QStringLiteral("12:59:55"), 8, h12) + seconds(QStringLiteral("09:59:57"), 5, h12) +
@@ -135,7 +137,8 @@ private Q_SLOTS:
     void followsChangesOfItsLook()
     {
         QFETCH(QString, change);
-        SideBySide labels(Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)});
+        SideBySide labels(
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)});
         labels.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
         const QStringList texts = seconds(QStringLiteral("12:00:00"), 24, QStringLiteral("HH:mm:ss"));

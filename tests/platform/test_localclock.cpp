@@ -10,7 +10,7 @@ namespace {
 // A clock in UTC milliseconds whose zone offset changes at a given moment; it counts the offset asks.
 class SteppingSource final : public TimeSource
 {
-public:
+  public:
     qint64 msecs = 0;
     qint64 changeAt = 0;
     int offsetBefore = 0;
@@ -33,16 +33,18 @@ constexpr qint64 springForward = 1774746000000;
 class TestLocalClock : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsWholeSeconds_data()
     {
         QTest::addColumn<qint64>("msecs");
         QTest::addColumn<qint64>("second");
         QTest::addColumn<int>("secondOfDay");
         QTest::addColumn<int>("toNext");
-        QTest::newRow("a quarter past") << springForward - 3600000 + 250 << springForward / 1000 - 3600 << 3600 << 750;
+        QTest::newRow("a quarter past")
+            << springForward - 3600000 + 250 << springForward / 1000 - 3600 << 3600 << 750;
         QTest::newRow("on the boundary") << springForward - 1000 << springForward / 1000 - 1 << 7199 << 1000;
-        QTest::newRow("a hair before the next") << springForward + 999 << springForward / 1000 << 3 * 3600 << 1;
+        QTest::newRow("a hair before the next")
+            << springForward + 999 << springForward / 1000 << 3 * 3600 << 1;
         QTest::newRow("before 1970") << qint64(-1) << qint64(-1) << 86399 + 3600 - 86400 << 1;
     }
 
