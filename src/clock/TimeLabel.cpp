@@ -51,17 +51,6 @@ int sixtyFourths(qreal pixels)
     return qRound(pixels * 64);
 }
 
-// The label's pixels without text: one column that no glyph colours, repeated across its width.
-QImage repeatedColumn(const QImage& column, int width)
-{
-    QImage bare(width, column.height(), column.format());
-    QPainter painter(&bare);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (int x = 0; x < width; ++x)
-        painter.drawImage(x, 0, column);
-    return bare;
-}
-
 // Copies `part` of `source` (all of it when empty) to `at` in `target`, row by row; false where they do
 // not fit or differ in format.
 bool putPixels(QImage& target, const QPoint& at, const QImage& source, QRect part)
@@ -80,6 +69,17 @@ bool putPixels(QImage& target, const QPoint& at, const QImage& source, QRect par
     for (int y = 0; y < part.height(); ++y, to += toStride, from += fromStride)
         std::memcpy(to, from, rowBytes);
     return true;
+}
+
+// The label's pixels without text: one column that no glyph colours, repeated across its width.
+QImage repeatedColumn(const QImage& column, int width)
+{
+    QImage bare(width, column.height(), column.format());
+    for (int x = 0; x < width; ++x) {
+        if (!putPixels(bare, QPoint(x, 0), column, {}))
+            return {};
+    }
+    return bare;
 }
 
 } // namespace

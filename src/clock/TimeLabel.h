@@ -10,24 +10,26 @@
 namespace qmbbd {
 
 // The clock's time label: a plain label to whoever reads it, drawn by QLabel itself, except that a new
-// second repaints only the cells of the digits that changed. A digit's cell is copied off the window's
-// pixels the first time a plain paint puts it there and is put back from that copy afterwards, so the
-// screen holds exactly what the plain label draws, for any font, colours, size and text format.
+// second repaints only the columns of the digit fields ("59" of "12:59:59") that changed. A field's
+// pixels are copied off the window's buffer the first time QLabel paints them there and put back from
+// that copy later, so the screen holds exactly what the plain label draws, for any font, colours, size
+// and text format. Whatever cannot be done that way (glyphs that move, reach a neighbour or a side, a
+// field not seen before) QLabel paints.
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
-  public:
+public:
     explicit TimeLabel(QWidget* parent = nullptr);
 
     // Sets the text and puts it on screen before returning.
     void showText(const QString& text);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     // Everything the drawing depends on besides the text; any difference starts afresh.
     struct Look
     {
@@ -86,7 +88,9 @@ class TimeLabel final : public QLabel
     static quint64 copyKey(const Placement& placement, const QString& text, Field field);
     // The areas that differ between two texts of one placement; empty when the whole label must go.
     QRegion changedCells(const QString& from, const QString& to);
+    // Puts the changed fields back from their copies; false when one is missing or more is to be painted.
     bool paintFromCopies(const QRegion& region);
+    // After QLabel has painted on the screen: keeps a copy of each field it painted and the bare columns.
     void copyCells(const QRegion& painted);
     // The window's pixels and where this label's (0, 0) lies in them, while painting on the screen.
     QImage* screenPixels(QPainter& painter, QPoint* origin);

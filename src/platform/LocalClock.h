@@ -11,7 +11,7 @@ class TimeSource;
 // on whole minutes, and a step of the wall clock to another minute is seen at once.
 class LocalClock
 {
-  public:
+public:
     explicit LocalClock(const TimeSource& source) : m_source(source) {}
 
     struct Reading
@@ -23,7 +23,7 @@ class LocalClock
     };
     Reading read();
 
-  private:
+private:
     const TimeSource& m_source;
     qint64 m_minute = -1;
     bool m_known = false;

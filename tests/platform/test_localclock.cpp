@@ -10,7 +10,7 @@ namespace {
 // A clock in UTC milliseconds whose zone offset changes at a given moment; it counts the offset asks.
 class SteppingSource final : public TimeSource
 {
-  public:
+public:
     qint64 msecs = 0;
     qint64 changeAt = 0;
     int offsetBefore = 0;
