@@ -142,8 +142,17 @@ void TimeLabel::showText(const QString& text)
 
 void TimeLabel::paintEvent(QPaintEvent* event)
 {
+    if (m_offscreen) {
+        QLabel::paintEvent(event);
+        return;
+    }
     if (!m_repainting.isEmpty() && paintFromCopies(event->region()))
         return;
+    // A field value not seen before: the other values of the last field are made ready after this tick.
+    if (!m_repainting.isEmpty() && !m_warmUpQueued) {
+        m_warmUpQueued = true;
+        QMetaObject::invokeMethod(this, &TimeLabel::warmUp, Qt::QueuedConnection);
+    }
     if (m_ownBackground) {
         // As Qt fills an opaque label's background before its paint event.
         QPainter painter(this);
@@ -196,6 +205,8 @@ void TimeLabel::forget()
     m_copies.clear();
     m_bare = QImage();
     m_spills = false;
+    m_offscreenTrusted = false;
+    m_warmedFor.clear();
     m_shown = {};
 }
 
@@ -450,6 +461,73 @@ void TimeLabel::copyCells(const QRegion& painted)
             }
         }
         m_copies.insert(key, pixels->copy(area->translated(origin)));
+    }
+}
+
+QImage TimeLabel::renderOffscreen(const QString& text)
+{
+    const QString shown = this->text();
+    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    m_offscreen = true;
+    setText(text);
+    QImage image(size(), m_bare.format());
+    render(&image, QPoint(), QRegion(), RenderFlags(DrawWindowBackground));
+    setText(shown);
+    m_offscreen = false;
+    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    return image;
+}
+
+bool TimeLabel::offscreenMatchesScreen(const QString& shown)
+{
+    const QImage image = renderOffscreen(shown);
+    const Placement placement = placementOf(advancesOf(shown), shown);
+    const Areas areas = areasOf(placement, shown);
+    int compared = 0;
+    for (const Field field : fieldsOf(shown)) {
+        const std::optional<QRect> area = fieldArea(areas, field);
+        const auto copy = m_copies.constFind(copyKey(placement, shown, field));
+        if (!area || copy == m_copies.cend())
+            continue;
+        if (image.copy(*area) != *copy)
+            return false;
+        ++compared;
+    }
+    return compared > 0;
+}
+
+void TimeLabel::warmUp()
+{
+    m_warmUpQueued = false;
+    const QString shown = text();
+    if (!m_started || m_spills || m_bare.isNull() || !isVisible() || !samePattern(shown, m_pattern))
+        return;
+    const QList<Field> fields = fieldsOf(shown);
+    if (fields.isEmpty() || fields.back().size() != 2)
+        return;
+    const Field last = fields.back();
+    QString rest = shown;
+    rest.remove(last.first, last.size());
+    if (rest == m_warmedFor)
+        return;
+    m_warmedFor = rest;
+    // Offscreen copies stand in for the screen's only where offscreen paints exactly as the screen does.
+    if (!m_offscreenTrusted && !(m_offscreenTrusted = offscreenMatchesScreen(shown)))
+        return;
+    const QChar zero = zeroOf(shown.at(last.first));
+    for (int value = 0; value < 60; ++value) {
+        QString variant = shown;
+        variant[last.first] = QChar(char16_t(zero.unicode() + value / 10));
+        variant[last.first + 1] = QChar(char16_t(zero.unicode() + value % 10));
+        const Placement placement = placementOf(advancesOf(variant), variant);
+        if (placement.pens.isEmpty())
+            continue;
+        const Areas areas = areasOf(placement, variant);
+        const std::optional<QRect> area = fieldArea(areas, last);
+        const quint64 key = copyKey(placement, variant, last);
+        if (area && !area->isEmpty() && !m_copies.contains(key) && apartFromOthers(*area, areas, last))
+            m_copies.insert(key, renderOffscreen(variant).copy(*area));
     }
 }
 

@@ -92,6 +92,11 @@ private:
     bool paintFromCopies(const QRegion& region);
     // After QLabel has painted on the screen: keeps a copy of each field it painted and the bare columns.
     void copyCells(const QRegion& painted);
+    // Copies of the last field's other values (the seconds), painted offscreen at once instead of one a
+    // second on the screen.
+    void warmUp();
+    QImage renderOffscreen(const QString& text);
+    bool offscreenMatchesScreen(const QString& shown);
     // The window's pixels and where this label's (0, 0) lies in them, while painting on the screen.
     QImage* screenPixels(QPainter& painter, QPoint* origin);
 
@@ -107,6 +112,10 @@ private:
     bool m_spills = false;           // glyphs colour beyond their outlines: no copies
     QList<Repaint> m_repainting;
     bool m_ownBackground = false;
+    bool m_offscreen = false; // painting for renderOffscreen()
+    bool m_offscreenTrusted = false;
+    bool m_warmUpQueued = false;
+    QString m_warmedFor; // the text around the last field whose values were made ready
     // The window's buffer as last painted through, and where this label lay in it.
     struct Screen
     {

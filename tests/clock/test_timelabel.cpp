@@ -54,6 +54,7 @@ struct SideBySide
     // The time label shows `text` the way the clock sets it; the plain label gets it as any label does.
     void show(const QString& text)
     {
+        QCoreApplication::processEvents(); // what the clock's event loop does between two seconds
         timeLabel->showText(text);
         plain->setText(text);
         plain->repaint();
