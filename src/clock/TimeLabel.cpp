@@ -198,8 +198,7 @@ TimeLabel::Look TimeLabel::currentLook() const
 void TimeLabel::forget()
 {
     m_started = false;
-    m_advances.clear();
-    m_kernings.clear();
+    m_pens.clear();
     m_placements.clear();
     m_inks.clear();
     m_copies.clear();
@@ -218,22 +217,24 @@ void TimeLabel::startPattern(const QString& text)
     m_pattern = patternOf(text);
 }
 
-int TimeLabel::advance(QChar c)
+int TimeLabel::pen(const QString& text, qsizetype i)
 {
-    auto known = m_advances.constFind(c.unicode());
-    if (known == m_advances.cend())
-        known =
-            m_advances.insert(c.unicode(), sixtyFourths(QFontMetricsF(font(), this).horizontalAdvance(c)));
-    return *known;
-}
-
-int TimeLabel::kerning(QChar left, QChar right)
-{
-    const quint32 key = quint32(left.unicode()) << 16 | right.unicode();
-    auto known = m_kernings.constFind(key);
-    if (known == m_kernings.cend()) {
-        const qreal pair = QFontMetricsF(font(), this).horizontalAdvance(QString(left) + right);
-        known = m_kernings.insert(key, sixtyFourths(pair) - advance(left) - advance(right));
+    // Kerning moves both glyphs of a pair, so a glyph's pen depends on the characters on either side.
+    const qsizetype first = std::max<qsizetype>(0, i - 1);
+    const qsizetype count = std::min<qsizetype>(text.size(), i + 2) - first;
+    quint64 key = quint64(i - first);
+    for (qsizetype k = first; k < first + count; ++k)
+        key = key << 16 | text.at(k).unicode();
+    key |= quint64(count) << 62;
+    auto known = m_pens.constFind(key);
+    if (known == m_pens.cend()) {
+        // As a text lays it out (hinted), which is not always what the font metrics say of one character.
+        QTextLayout layout(text.mid(first, count), font(), this);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const int at = int(i - first);
+        known = m_pens.insert(key, sixtyFourths(line.cursorToX(at + 1) - line.cursorToX(at)));
     }
     return *known;
 }
@@ -241,10 +242,8 @@ int TimeLabel::kerning(QChar left, QChar right)
 quint64 TimeLabel::advancesOf(const QString& text)
 {
     quint64 folded = 1469598103934665603ull;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int pen = advance(text.at(i)) + (i + 1 < text.size() ? kerning(text.at(i), text.at(i + 1)) : 0);
-        folded = (folded ^ quint32(pen)) * 1099511628211ull;
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded = (folded ^ quint32(pen(text, i))) * 1099511628211ull;
     return folded;
 }
 
@@ -266,8 +265,7 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
     layout.endLayout();
     // The glyphs must stand where the advances say, or texts of equal advances may still differ.
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        const int pen = sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i)));
-        if (pen != advance(text.at(i)) + kerning(text.at(i), text.at(i + 1)))
+        if (sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i))) != pen(text, i))
             return placement;
     }
 

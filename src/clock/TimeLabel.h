@@ -73,8 +73,8 @@ private:
     // The advances of the text's glyphs (kerning included) in 1/64 pixel, folded into one number: texts of
     // one pattern with the same number have their glyphs in the same places.
     quint64 advancesOf(const QString& text);
-    int advance(QChar c);
-    int kerning(QChar left, QChar right);
+    // How far the pen moves over character i of `text`, in 1/64 pixel.
+    int pen(const QString& text, qsizetype i);
     const Placement& placementOf(quint64 advances, const QString& text);
     static QList<Field> fieldsOf(const QString& text);
     // The full-height columns that character i of `text` colours (none for a blank); nothing when it
@@ -103,8 +103,7 @@ private:
     Look m_look;
     bool m_started = false;
     QString m_pattern;
-    QHash<char16_t, int> m_advances;
-    QHash<quint32, int> m_kernings;
+    QHash<quint64, int> m_pens; // by the character and its neighbours
     QHash<quint64, Placement> m_placements;
     QHash<char16_t, QRectF> m_inks;
     QHash<quint64, QImage> m_copies; // a field's columns at one place, as on screen

@@ -91,7 +91,8 @@ class TestTimeLabel : public QObject
         // Twice over: the second time the digits come from the copies made the first time.
         const QStringList everyDigit = seconds(QStringLiteral("09:58:50"), 75, h24) +
                                        seconds(QStringLiteral("19:59:58"), 4, h24) +
-                                       seconds(QStringLiteral("23:59:58"), 4, h24);
+                                       seconds(QStringLiteral("23:59:58"), 4, h24) +
+                                       seconds(QStringLiteral("11:10:58"), 16, h24); // "11" is kerned
         QTest::newRow("design, every digit in every place")
             << Look{design, green, black, box} << everyDigit + everyDigit;
         QTest::newRow("12-hour text wider than eight characters")
