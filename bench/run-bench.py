@@ -2,12 +2,14 @@
 """Benchmark: the real qm-bbd beside `xclock -digital -update 1`, one after the other in one run.
 
 Usage: bench/run-bench.py [--binary build-release/app/qm-bbd] [--seconds 30] [--display :0]
+                          [--only wall|instructions] [--settle 12] [--count 20]
 
 Without --display both run on a private Xvfb + openbox. For each program it reports the time
 from start to its mapped window, wake-ups per second (context switches of all its threads),
 CPU %, peak RSS, and the delay from each wall-clock second boundary to the window's repaint
 (XDamage events). For qm-bbd it then sets ten alarms, each starting a small command that
 records the moment it runs, and reports the delay from each alarm's second to that moment.
+Then both run side by side under callgrind for instruction counts (bench/callgrind.py).
 The figures are reported, never asserted.
 """
 
@@ -26,6 +28,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402  (Xvfb + openbox session and window helpers shared with the e2e tests)
+import callgrind  # noqa: E402
 
 SETTLE_SECONDS = 2.0
 ALARMS = 10
@@ -309,11 +312,51 @@ def report(qm, xc, seconds, where):
         print("| " + " | ".join(row) + " |")
 
 
+def wall_clock(x, events, opts, tmp, where):
+    """qm-bbd, then xclock, each alone: the wall-clock table."""
+    stamp = build_stamp(tmp)
+    config = os.path.join(tmp, "config")
+    first_alarm = int(time.time()) + int(opts.seconds + SETTLE_SECONDS) + 8
+    plan = []
+    if stamp:
+        store, plan = alarm_store(stamp, tmp, first_alarm)
+        harness.write_store(config, store)
+    print(f"qm-bbd: {opts.seconds:.0f} s idle, then {len(plan)} alarms ...", flush=True)
+    qm = measure(x, events, [opts.binary],
+                 x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"),
+                 lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None),
+                 opts.seconds, on_idle_done=(lambda: collect_alarms(plan)) if plan else None)
+
+    print(f"xclock: {opts.seconds:.0f} s idle ...", flush=True)
+    xc = measure(x, events, ["xclock", "-digital", "-update", "1"], x.env(),
+                 lambda new: next(iter(new), None), opts.seconds)
+    report(qm, xc, opts.seconds, where)
+
+
+def instructions(x, events, opts, tmp):
+    """Both programs under callgrind side by side: instruction counts."""
+    if not callgrind.available():
+        print("\ncallgrind not found (Debian package valgrind): no instruction counts")
+        return
+    print(f"callgrind: both programs, {opts.settle:.0f} s settling, {opts.count:.0f} s counted ...", flush=True)
+    config = os.path.join(tmp, "callgrind-config")
+    results = callgrind.measure(x, events, [
+        ("qm-bbd", [opts.binary], x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"),
+         lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)),
+        ("xclock", ["xclock", "-digital", "-update", "1"], x.env(), lambda new: next(iter(new), None)),
+    ], tmp, opts.settle, opts.count)
+    callgrind.report(results, "qm-bbd", "xclock")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build-release", "app", "qm-bbd"))
     parser.add_argument("--seconds", type=float, default=30.0, help="idle measurement per program")
     parser.add_argument("--display", help="use this X display instead of a private Xvfb + openbox")
+    parser.add_argument("--only", choices=("wall", "instructions"), help="run one of the two parts")
+    parser.add_argument("--settle", type=float, default=callgrind.SETTLE_SECONDS,
+                        help="seconds under callgrind before counting")
+    parser.add_argument("--count", type=float, default=callgrind.COUNT_SECONDS, help="seconds counted under callgrind")
     opts = parser.parse_args()
     if not os.access(opts.binary, os.X_OK):
         sys.exit(f"{opts.binary} not found: build it first (./scripts/run builds build-release/)")
@@ -327,23 +370,10 @@ def main():
         events = XEvents(x.display)
         where = f"display {opts.display}" if opts.display else "Xvfb + openbox"
 
-        stamp = build_stamp(tmp)
-        config = os.path.join(tmp, "config")
-        first_alarm = int(time.time()) + int(opts.seconds + SETTLE_SECONDS) + 8
-        plan = []
-        if stamp:
-            store, plan = alarm_store(stamp, tmp, first_alarm)
-            harness.write_store(config, store)
-        print(f"qm-bbd: {opts.seconds:.0f} s idle, then {len(plan)} alarms ...", flush=True)
-        qm = measure(x, events, [opts.binary],
-                     x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"),
-                     lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None),
-                     opts.seconds, on_idle_done=(lambda: collect_alarms(plan)) if plan else None)
-
-        print(f"xclock: {opts.seconds:.0f} s idle ...", flush=True)
-        xc = measure(x, events, ["xclock", "-digital", "-update", "1"], x.env(),
-                     lambda new: next(iter(new), None), opts.seconds)
-        report(qm, xc, opts.seconds, where)
+        if opts.only != "instructions":
+            wall_clock(x, events, opts, tmp, where)
+        if opts.only != "wall":
+            instructions(x, events, opts, tmp)
     finally:
         if events:
             events.close()

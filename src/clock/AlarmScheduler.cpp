@@ -4,40 +4,42 @@
 #include "platform/Launcher.h"
 #include "platform/TimeSource.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 namespace qmbbd {
-
-namespace {
-
-QDateTime wholeSecond(const QDateTime& moment)
-{
-    return moment.addMSecs(-moment.time().msec());
-}
-
-} // namespace
 
 AlarmScheduler::AlarmScheduler(AlarmTable& table, Launcher& launcher, QObject* parent)
     : QObject(parent), m_table(table), m_launcher(launcher)
 {
 }
 
-void AlarmScheduler::onSecondShown(const QDateTime& second, const QString& text)
+void AlarmScheduler::onSecondShown(qint64 second, const QString& text)
 {
-    const QDateTime shown = wholeSecond(second);
-    const QDateTime last = m_lastSecond;
-    if (last.isValid() && shown == last)
+    const qint64 last = m_lastSecond;
+    if (second == last)
         return;
     // Recorded before anything fires, so whatever a firing sets off sees this second as done.
-    m_lastSecond = shown;
+    m_lastSecond = second;
+    if (!anyArmed())
+        return;
 
     // Counted in real elapsed seconds, so a daylight-saving change neither invents nor drops one.
-    const qint64 gap = last.isValid() ? last.secsTo(shown) : 0;
+    const qint64 gap = last != noSecond ? second - last : 0;
     if (gap >= 2 && gap <= maxCatchUpSeconds) {
         for (qint64 k = 1; k < gap; ++k)
-            compareSecond(timeText(last.addSecs(k).time(), QLocale()));
+            compareSecond(timeText(QDateTime::fromSecsSinceEpoch(last + k).time(), QLocale()));
     }
     compareSecond(text);
+}
+
+bool AlarmScheduler::anyArmed() const
+{
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        if (m_table.slot(n).armed)
+            return true;
+    }
+    return false;
 }
 
 void AlarmScheduler::compareSecond(const QString& text)

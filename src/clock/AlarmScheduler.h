@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
+#include <limits>
 
 namespace qmbbd {
 
@@ -19,8 +19,9 @@ public:
 
     AlarmScheduler(AlarmTable& table, Launcher& launcher, QObject* parent = nullptr);
 
-    // The clock has shown `second` as `text`.
-    void onSecondShown(const QDateTime& second, const QString& text);
+    // The clock has shown `second` (seconds since 1970-01-01 00:00 UTC) as `text`. With no slot armed
+    // nothing but the second is noted.
+    void onSecondShown(qint64 second, const QString& text);
 
 Q_SIGNALS:
     // Slot n matched with "Display Message" ticked; its command, if any, has been started.
@@ -33,7 +34,10 @@ private:
 
     AlarmTable& m_table;
     Launcher& m_launcher;
-    QDateTime m_lastSecond;
+    static constexpr qint64 noSecond = std::numeric_limits<qint64>::min();
+    bool anyArmed() const;
+
+    qint64 m_lastSecond = noSecond;
 };
 
 } // namespace qmbbd

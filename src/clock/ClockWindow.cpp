@@ -1,8 +1,10 @@
 #include "clock/ClockWindow.h"
 
 #include "clock/AlarmScheduler.h"
+#include "clock/TimeLabel.h"
 #include "clock/TimeLabelFont.h"
 #include "platform/Controls.h"
+#include "platform/LocalClock.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
 #include "platform/Twips.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <limits>
 
 namespace qmbbd {
 
@@ -52,28 +55,26 @@ QPixmap brandLogo(const QSize& size)
 
 } // namespace
 
-int millisecondsToNextSecond(const QTime& now)
-{
-    return 1000 - now.msec();
-}
-
 struct ClockWindow::Private
 {
     Services services;
     AlarmTable table;
     AlarmScheduler* scheduler = nullptr;
     QPushButton* button = nullptr;
-    QLabel* label = nullptr;
+    TimeLabel* label = nullptr;
     QTimer* clockTimer = nullptr;
     // Aims at the wall clock's boundary itself where the platform can; otherwise clockTimer does.
     std::unique_ptr<SecondTimer> secondTimer;
     QTimer* topTimer = nullptr;
+    LocalClock clock;
+    TimeTextFormat timeText;
     // The second on screen; a tick that lands before the next one leaves everything as it is.
-    QDateTime shownSecond;
+    qint64 shownSecond = std::numeric_limits<qint64>::min();
 };
 
 ClockWindow::ClockWindow(const Services& services, QWidget* parent)
-    : QWidget(parent), d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr, {}, nullptr, {}})
+    : QWidget(parent),
+      d(new Private{services, {}, nullptr, nullptr, nullptr, nullptr, {}, nullptr, LocalClock(services.time), {}})
 {
     setObjectName(QStringLiteral("QM_BBD_MAIN"));
     setWindowTitle(QStringLiteral("QM-BIM-BAM-DIAL - V3"));
@@ -116,7 +117,11 @@ void ClockWindow::buildControls()
     d->button->setDefault(true);
     connect(d->button, &QPushButton::clicked, this, &ClockWindow::openSettings);
 
-    d->label = makeLabel(this, QStringLiteral("TIME_LABEL"), QStringLiteral("--:--:--"), labelPlace);
+    d->label = new TimeLabel(this);
+    d->label->setObjectName(QStringLiteral("TIME_LABEL"));
+    placeTwips(d->label, labelPlace);
+    d->label->setText(QStringLiteral("--:--:--"));
+    d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
     d->label->setAlignment(Qt::AlignCenter);
     d->label->setFrameStyle(QFrame::Box | QFrame::Plain);
     d->label->setLineWidth(1);
@@ -163,31 +168,26 @@ void ClockWindow::openSettings() { Q_EMIT settingsRequested(); }
 
 void ClockWindow::showTime()
 {
-    const QDateTime now = d->services.time.now();
-    const QDateTime second = now.addMSecs(-now.time().msec());
-    if (second != d->shownSecond) {
-        d->shownSecond = second;
-        const QString text = timeText(second.time(), QLocale());
-        if (d->label->text() != text) {
-            d->label->setText(text);
-            // On screen first: the alarms and the enforcement below must not delay the new second.
-            d->label->repaint();
-        }
-        d->scheduler->onSecondShown(second, text);
-        Q_EMIT secondShown(second, text);
+    const LocalClock::Reading now = d->clock.read();
+    if (now.utcSecond != d->shownSecond) {
+        d->shownSecond = now.utcSecond;
+        const QString text = d->timeText.text(now.localSecondOfDay);
+        // On screen first: the alarms and the enforcement below must not delay the new second.
+        d->label->showText(text);
+        d->scheduler->onSecondShown(now.utcSecond, text);
+        Q_EMIT secondShown(now.utcSecond, text);
         // An enforcement tick due before the next second runs now, so the program wakes once a second.
-        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= millisecondsToNextSecond(now.time()) + 1) {
+        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= now.msecsToNextSecond + 1) {
             d->topTimer->start();
             enforceTopmost();
         }
     }
-    // Aimed from the time after the work above, which may have taken a few milliseconds (or a second).
-    const QDateTime after = d->services.time.now();
-    const bool missed = after.addMSecs(-after.time().msec()) != d->shownSecond;
-    if (missed)
-        d->clockTimer->start(0);
-    else if (!d->secondTimer || !d->secondTimer->aimAtNextSecond())
-        d->clockTimer->start(millisecondsToNextSecond(after.time()));
+    // Aimed at the boundary itself, which fires at once if the work above took us past it.
+    if (d->secondTimer && d->secondTimer->aimAt(d->shownSecond + 1))
+        return;
+    // A Qt timer counts from now: from the time after the work above, which may have taken a while.
+    const LocalClock::Reading after = d->clock.read();
+    d->clockTimer->start(after.utcSecond != d->shownSecond ? 0 : after.msecsToNextSecond);
 }
 
 void ClockWindow::enforceTopmost()

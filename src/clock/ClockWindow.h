@@ -4,7 +4,6 @@
 #include "platform/Colour.h"
 #include "platform/Services.h"
 
-#include <QDateTime>
 #include <QWidget>
 #include <memory>
 
@@ -16,8 +15,6 @@ namespace qmbbd {
 
 class AlarmScheduler;
 
-// How long after `now` the next wall-clock second begins, in whole milliseconds (1 to 1000).
-int millisecondsToNextSecond(const QTime& now);
 
 // QM_BBD_MAIN: the time in one large label, kept on top, owner of the alarm table for the whole run.
 class ClockWindow final : public QWidget
@@ -56,9 +53,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void settingsRequested();
-    // A second the clock has put on screen, with its text, once per second displayed (after the
-    // scheduler has checked it).
-    void secondShown(const QDateTime& second, const QString& text);
+    // A second the clock has put on screen (seconds since 1970-01-01 00:00 UTC), with its text, once per
+    // second displayed (after the scheduler has checked it).
+    void secondShown(qint64 second, const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -28,13 +28,10 @@ public:
 
     ~LinuxSecondTimer() override { ::close(m_fd); }
 
-    bool aimAtNextSecond() override
+    bool aimAt(qint64 second) override
     {
-        timespec now{};
-        if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-            return false;
         itimerspec at{};
-        at.it_value.tv_sec = now.tv_sec + 1;
+        at.it_value.tv_sec = time_t(second);
         return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0;
     }
 

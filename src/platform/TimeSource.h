@@ -14,6 +14,10 @@ public:
     virtual ~TimeSource() = default;
     // The current local date and time, to the millisecond.
     virtual QDateTime now() const = 0;
+    // The current time in milliseconds since 1970-01-01 00:00 UTC: one read of the clock.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // How many seconds local time is ahead of UTC at a moment given as by msecsSinceEpoch().
+    virtual int offsetFromUtc(qint64 msecs) const { return QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc(); }
     // True when now() is the system's wall clock, which a platform timer can be aimed at directly.
     virtual bool isSystemClock() const { return false; }
 };
@@ -22,6 +26,7 @@ class SystemTimeSource final : public TimeSource
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     bool isSystemClock() const override { return true; }
 };
 
@@ -38,5 +43,25 @@ QStringList timeTextsOfTheDay(const QLocale& locale);
 
 // The number of characters of the longest text of the day.
 int longestTimeText(const QLocale& locale);
+
+// timeText() for the default locale and a whole second of the day (0 to 86399), with the format worked out
+// again only when that locale changes and the text formatted once a minute.
+class TimeTextFormat
+{
+public:
+    QString text(int secondOfDay);
+
+private:
+    QString format(int secondOfDay) const;
+    void learnMinute(int minute);
+
+    QLocale m_locale;
+    QString m_format;
+    bool m_ready = false;
+    int m_minute = -1;
+    QString m_minuteText;
+    qsizetype m_secondsAt = -1; // where the two digits of the seconds are; -1: format every second
+    QChar m_zero;
+};
 
 } // namespace qmbbd

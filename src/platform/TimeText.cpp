@@ -68,4 +68,60 @@ int longestTimeText(const QLocale& locale)
     return int(longest);
 }
 
+QString TimeTextFormat::text(int secondOfDay)
+{
+    const QLocale locale;
+    if (!m_ready || locale != m_locale) {
+        m_locale = locale;
+        m_format = longTimeFormat(locale);
+        m_ready = true;
+        m_minute = -1;
+    }
+    const int minute = secondOfDay / 60;
+    if (minute != m_minute)
+        learnMinute(minute);
+    if (m_secondsAt < 0)
+        return format(secondOfDay);
+    // Within a minute only the two digits of the seconds change: the rest is the minute's own text.
+    const int second = secondOfDay % 60;
+    QString text = m_minuteText;
+    text[m_secondsAt] = QChar(char16_t(m_zero.unicode() + second / 10));
+    text[m_secondsAt + 1] = QChar(char16_t(m_zero.unicode() + second % 10));
+    return text;
+}
+
+QString TimeTextFormat::format(int secondOfDay) const
+{
+    return m_locale.toString(QTime::fromMSecsSinceStartOfDay(secondOfDay * 1000), m_format);
+}
+
+void TimeTextFormat::learnMinute(int minute)
+{
+    m_minute = minute;
+    m_minuteText = format(minute * 60);
+    m_secondsAt = -1;
+    // The seconds are two digits where the texts of second 0 and 59 of the minute differ, and nothing else.
+    const QString last = format(minute * 60 + 59);
+    if (last.size() != m_minuteText.size())
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < last.size(); ++i) {
+        if (last.at(i) == m_minuteText.at(i))
+            continue;
+        if (at >= 0 && i != at + 1)
+            return;
+        if (at < 0)
+            at = i;
+    }
+    if (at < 0 || at + 1 >= last.size() || m_minuteText.at(at).digitValue() != 0 ||
+        m_minuteText.at(at + 1) != m_minuteText.at(at) || last.at(at) != QChar(char16_t(m_minuteText.at(at).unicode() + 5)) ||
+        last.at(at + 1) != QChar(char16_t(m_minuteText.at(at).unicode() + 9)))
+        return;
+    m_zero = m_minuteText.at(at);
+    m_secondsAt = at;
+    // One more second to be sure the rest of the text stands still.
+    if (text(minute * 60 + 37) != format(minute * 60 + 37))
+        m_secondsAt = -1;
+}
+
 } // namespace qmbbd

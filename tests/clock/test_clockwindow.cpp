@@ -168,7 +168,6 @@ private Q_SLOTS:
     {
         QFETCH(QTime, time);
         QFETCH(int, interval);
-        QCOMPARE(millisecondsToNextSecond(time), interval);
         Clock clock;
         clock.fakes.time.set(time);
         clock.window.showTime();
@@ -196,7 +195,7 @@ private Q_SLOTS:
         tickAt(QTime(13, 30, 0, 2)); // and forward
         QCOMPARE(shown.size(), 4);
         QCOMPARE(shown.at(0).at(1).toString(), QStringLiteral("12:00:05"));
-        QCOMPARE(shown.at(0).at(0).toDateTime(), QDateTime(time.current.date(), QTime(12, 0, 5)));
+        QCOMPARE(shown.at(0).at(0).toLongLong(), QDateTime(time.current.date(), QTime(12, 0, 5)).toSecsSinceEpoch());
         QCOMPARE(shown.at(2).at(1).toString(), QStringLiteral("12:00:03"));
         QCOMPARE(clock.window.timeLabel()->text(), QStringLiteral("13:30:00"));
     }

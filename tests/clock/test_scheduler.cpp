@@ -54,7 +54,7 @@ QDateTime at(QString hhmmss)
 // The clock: shows `second` with the text it gives that second.
 void show(AlarmScheduler& scheduler, const QDateTime& second)
 {
-    scheduler.onSecondShown(second, timeText(second.time(), QLocale()));
+    scheduler.onSecondShown(second.toSecsSinceEpoch(), timeText(second.time(), QLocale()));
 }
 
 } // namespace

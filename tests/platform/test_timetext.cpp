@@ -67,6 +67,30 @@ private Q_SLOTS:
         QCOMPARE(int(longestText->size()), longest);
     }
 
+    // The clock's formatter, which formats once a minute, gives timeText() for every second.
+    void formatterGivesTheTimeTextOfEachSecond_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"C", "en_US", "fi_FI", "ja_JP", "bg_BG", "ko_KR", "ar_EG", "fa_IR", "hi_IN"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void formatterGivesTheTimeTextOfEachSecond()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        TimeTextFormat format;
+        for (const int start : {0, 9 * 3600 + 58 * 60, 12 * 3600 - 60, 13 * 3600 + 4 * 60, 86400 - 120}) {
+            for (int s = start; s < start + 180 && s < 86400; ++s) {
+                const QString expected = timeText(QTime::fromMSecsSinceStartOfDay(s * 1000), QLocale(locale));
+                if (format.text(s) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 at second %2 of the day").arg(expected).arg(s)));
+            }
+        }
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(format.text(3 * 3600 + 7), QStringLiteral("03:00:07")); // a new default locale is followed
+    }
+
     void midnightAndNoonUnderC()
     {
         QCOMPARE(timeText(QTime(0, 0, 0), QLocale::c()), QStringLiteral("00:00:00"));

@@ -1,0 +1,165 @@
+#include "clock/TimeLabel.h"
+#include "platform/Colour.h"
+#include "platform/Controls.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace qmbbd;
+
+namespace {
+
+struct Look
+{
+    QFont font;
+    ColourValue text;
+    ColourValue background;
+    QSize size;
+};
+
+// The time label and a plain QLabel set up alike, side by side in one window, so both go through the
+// same buffer; each is compared as the screen shows it.
+struct SideBySide
+{
+    QWidget window;
+    TimeLabel* timeLabel = new TimeLabel(&window);
+    QLabel* plain = new QLabel(&window);
+
+    explicit SideBySide(const Look& look)
+    {
+        window.resize(look.size.width() + 10, 2 * look.size.height() + 30);
+        for (QLabel* label : {static_cast<QLabel*>(timeLabel), plain}) {
+            label->setFont(look.font);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFrameStyle(QFrame::Box | QFrame::Plain);
+            label->setLineWidth(1);
+            label->resize(look.size);
+            setColours(label, look.text, look.background);
+        }
+        timeLabel->move(5, 5);
+        plain->move(5, look.size.height() + 20);
+    }
+
+    QImage shown(QWidget* label)
+    {
+        const QPoint at = label->mapTo(&window, QPoint());
+        return window.windowHandle()
+            ->screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), label->width(), label->height())
+            .toImage();
+    }
+
+    // The time label shows `text` the way the clock sets it; the plain label gets it as any label does.
+    void show(const QString& text)
+    {
+        QCoreApplication::processEvents(); // what the clock's event loop does between two seconds
+        timeLabel->showText(text);
+        plain->setText(text);
+        plain->repaint();
+    }
+};
+
+QStringList seconds(const QString& from, int count, const QString& format)
+{
+    QStringList texts;
+    const QTime start = QTime::fromString(from, QStringLiteral("HH:mm:ss"));
+    for (int s = 0; s < count; ++s)
+        texts.append(QLocale::c().toString(start.addSecs(s), format));
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Look)
+
+class TestTimeLabel : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void drawsWhatAPlainLabelDraws_data()
+    {
+        QTest::addColumn<Look>("look");
+        QTest::addColumn<QStringList>("texts");
+        const QFont design = designFont(QStringLiteral("Arial"), 26.25, true);
+        const QSize box(157, 45);
+        const QString h24 = QStringLiteral("HH:mm:ss");
+        const QString h12 = QStringLiteral("h:mm:ss AP");
+        // Twice over: the second time the digits come from the copies made the first time.
+        const QStringList everyDigit = seconds(QStringLiteral("09:58:50"), 75, h24) +
+                                       seconds(QStringLiteral("19:59:58"), 4, h24) +
+                                       seconds(QStringLiteral("23:59:58"), 4, h24) +
+                                       seconds(QStringLiteral("11:10:58"), 16, h24); // "11" is kerned
+        QTest::newRow("design, every digit in every place")
+            << Look{design, green, black, box} << everyDigit + everyDigit;
+        QTest::newRow("12-hour text wider than eight characters")
+            << Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box}
+            << seconds(QStringLiteral("12:59:55"), 8, h12) + seconds(QStringLiteral("09:59:57"), 5, h12) +
+                   seconds(QStringLiteral("11:59:58"), 4, h12);
+        QTest::newRow("other colours, smaller font")
+            << Look{designFont(QStringLiteral("Arial"), 12, false), red, cyan, box}
+            << seconds(QStringLiteral("07:05:09"), 13, h24);
+        QTest::newRow("text wider than the label")
+            << Look{designFont(QStringLiteral("Arial"), 40, true), yellow, black, box}
+            << seconds(QStringLiteral("10:10:07"), 5, h24);
+    }
+
+    // The new second is compared with a plain label after each step, over runs of seconds so that the
+    // time label repaints single digits, several digits and all of itself.
+    void drawsWhatAPlainLabelDraws()
+    {
+        QFETCH(Look, look);
+        QFETCH(QStringList, texts);
+        SideBySide labels(look);
+        labels.show(texts.first());
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        for (const QString& text : texts) {
+            labels.show(text);
+            QCOMPARE(labels.timeLabel->text(), text);
+            const QImage expected = labels.shown(labels.plain);
+            QVERIFY(!expected.isNull());
+            if (labels.shown(labels.timeLabel) != expected)
+                QFAIL(qPrintable(QStringLiteral("differs at ") + text));
+        }
+    }
+
+    // A change of font, colours or size between two seconds shows at the next one, still exact.
+    void followsChangesOfItsLook_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("font") << QStringLiteral("font");
+        QTest::newRow("colours") << QStringLiteral("colours");
+        QTest::newRow("size") << QStringLiteral("size");
+    }
+
+    void followsChangesOfItsLook()
+    {
+        QFETCH(QString, change);
+        SideBySide labels(
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)});
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        const QStringList texts = seconds(QStringLiteral("12:00:00"), 24, QStringLiteral("HH:mm:ss"));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i == 12) {
+                for (QLabel* label : {static_cast<QLabel*>(labels.timeLabel), labels.plain}) {
+                    if (change == QLatin1String("font"))
+                        label->setFont(designFont(QStringLiteral("Arial"), 20, true));
+                    else if (change == QLatin1String("colours"))
+                        setColours(label, yellow, red);
+                    else
+                        label->resize(140, 40);
+                }
+            }
+            labels.show(texts[i]);
+            QTRY_COMPARE(labels.shown(labels.timeLabel), labels.shown(labels.plain));
+        }
+    }
+};
+
+QTEST_MAIN(TestTimeLabel)
+#include "test_timelabel.moc"
