@@ -78,7 +78,7 @@ class TestTimeLabel : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { installFontSubstitutions(); }
+    void initTestCase() { installDesignFonts(); }
 
     void drawsWhatAPlainLabelDraws_data()
     {

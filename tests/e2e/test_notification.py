@@ -77,6 +77,9 @@ class Notification(harness.E2ETest):
         self.x.click(wid, (6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
         self.x.wait_no_window(CAPTION)
 
+        # The close's writes reach the file just after the window is gone.
+        harness.wait_until(lambda: "ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX" in app.read_store(), timeout=2,
+                           message="the notification's close to be stored")
         saved = app.read_store()
         self.assertEqual(saved.get("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "0")
         self.assertEqual(saved.get("ALARM_1-NOTIFICATION-MESSAGE-Left"), "1000")
