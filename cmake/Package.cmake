@@ -9,11 +9,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- QM-BIM-BAM-DIAL V3 shows the time of day in a small window, green on black
- unless you pick other colours, and keeps itself above the window you work
- in. Each of its ten alarms can start a command and open a flashing
- notification with its name and message when the clock shows its time.")
+# The synopsis comes from the summary; CPack indents these lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "QM-BIM-BAM-DIAL V3 shows the time of day in a small window, green on black
+unless you pick other colours, and keeps itself above the window you work
+in. Each of its ten alarms can start a command and open a flashing
+notification with its name and message when the clock shows its time.")
 # The libraries come from dpkg-shlibdeps; Qt loads its X11 platform as a plug-in, which that cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")

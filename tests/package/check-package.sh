@@ -27,6 +27,7 @@ expected=(
   /usr/share/man/man1/qm-bbd.1.gz
   /usr/share/doc/qm-bbd/README.md
   /usr/share/doc/qm-bbd/copyright
+  /usr/share/doc/qm-bbd/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
