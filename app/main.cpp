@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/ExecutableName.h"
 #include "platform/Launcher.h"
+#include "platform/SessionEnd.h"
 #include "platform/Termination.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
@@ -51,15 +52,17 @@ void setDesktopIdentity()
 
 int main(int argc, char* argv[])
 {
+    // Made first: the commands it starts get the environment as the user started the clock, without
+    // the settings below, which are the clock's own.
+    const auto launcher = qmbbd::makeLauncher();
     preferXWayland();
     avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
     setDesktopIdentity();
-    qmbbd::installFontSubstitutions();
+    qmbbd::installDesignFonts();
 
     const auto store = qmbbd::openSettingsStore(qmbbd::runningExecutableBaseName());
     qmbbd::SystemTimeSource time;
-    const auto launcher = qmbbd::makeLauncher();
     const auto windows = qmbbd::makeWindowManager();
     const qmbbd::Services services{*store, time, *launcher, *windows};
 
@@ -70,10 +73,16 @@ int main(int argc, char* argv[])
                      &qmbbd::NotificationCenter::showSlot);
     QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
                      [&] { qmbbd::openSettingsWindow(services, clock); });
-    // Shut-down and the end of the session close the clock like its close button: it saves its place.
+    // Shut-down and the end of the session close every window like its close box: each keeps what it
+    // keeps on close, the clock its place.
     qmbbd::onTerminationRequest(&clock, [&clock] {
-        clock.close();
+        qmbbd::closeEveryWindow(&clock);
         QCoreApplication::quit();
+    });
+    // At log-off the other open windows keep it too (the clock answers the request itself).
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &clock, [&settings = *store] {
+        qmbbd::saveEveryWindow();
+        settings.flush();
     });
     clock.load();
     clock.show();

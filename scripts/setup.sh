@@ -9,6 +9,7 @@ BASE_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev  # Qt 6 Widgets and its xcb/offscreen platforms
   libxcb1-dev  # EWMH window-manager calls on X11
   fonts-liberation2  # metric-compatible stand-ins for Arial
+  fonts-wine  # Tahoma, the small dialog font the captions are laid out for
   xvfb xauth openbox  # a virtual display with a real window manager
   xdotool wmctrl x11-utils x11-apps imagemagick libxdamage1 python3  # driving, screenshots, benchmark
   ccache  # faster rebuilds

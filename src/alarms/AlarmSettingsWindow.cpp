@@ -3,6 +3,8 @@
 #include "alarms/FiringHint.h"
 #include "model/AlarmTable.h"
 #include "notify/TestNotification.h"
+#include "platform/Captions.h"
+#include "platform/CommandHint.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
 #include "platform/TimeSource.h"
@@ -80,8 +82,9 @@ void AlarmSettingsWindow::createControls()
         m_slots.at(std::size_t(n - 1)).time->installEventFilter(this);
     }
 
-    m_test = makeButton(this, QStringLiteral("TEST_ALARM_WINDOW_BUTTON"), QStringLiteral("Test Alarm Notification Window"),
-                        testAt);
+    m_test = makeButton(this, QStringLiteral("TEST_ALARM_WINDOW_BUTTON"),
+                        QStringLiteral("Test Alarm Notification Window"), testAt);
+    fitCaptions(this);
 }
 
 void AlarmSettingsWindow::connectRules()
@@ -95,6 +98,9 @@ void AlarmSettingsWindow::connectRules()
         connect(g->display, &QCheckBox::toggled, this, [g](bool ticked) { displayRule(*g, ticked); });
         connect(g->run, &QCheckBox::toggled, this, [g](bool ticked) { runRule(*g, ticked); });
         connect(g->time, &QLineEdit::textChanged, this, [this, g] { updateFiringHint(*g); });
+        connect(g->tick, &QCheckBox::toggled, this, [this, g] { updateFiringHint(*g); });
+        connect(m_master, &QCheckBox::toggled, this, [this, g] { updateFiringHint(*g); });
+        showCommandHint(g->command, m_services.launcher);
     }
     connect(m_ok, &QPushButton::clicked, this, &AlarmSettingsWindow::commit);
     connect(m_test, &QPushButton::clicked, this, &AlarmSettingsWindow::openTestWindow);
@@ -108,17 +114,17 @@ void AlarmSettingsWindow::load()
     for (SlotGroup& g : m_slots)
         g.tick->setChecked(readCheck(store, keys::alarmTick(g.number)));
     for (SlotGroup& g : m_slots)
-        g.name->setText(readText(store, keys::alarmName(g.number)));
+        setWholeText(g.name, readText(store, keys::alarmName(g.number)));
     for (SlotGroup& g : m_slots)
-        g.time->setText(readText(store, keys::alarmTime(g.number)));
+        setWholeText(g.time, readText(store, keys::alarmTime(g.number)));
     for (SlotGroup& g : m_slots)
         g.display->setChecked(readCheck(store, keys::alarmDisplayMessage(g.number)));
     for (SlotGroup& g : m_slots)
-        g.message->setText(readText(store, keys::alarmMessage(g.number)));
+        setWholeText(g.message, readText(store, keys::alarmMessage(g.number)));
     for (SlotGroup& g : m_slots)
         g.run->setChecked(readCheck(store, keys::alarmRunCommand(g.number)));
     for (SlotGroup& g : m_slots)
-        g.command->setText(readText(store, keys::alarmCommand(g.number)));
+        setWholeText(g.command, readText(store, keys::alarmCommand(g.number)));
     for (SlotGroup& g : m_slots)
         g.autoClose->setChecked(readCheck(store, keys::alarmAutoClose(g.number)));
     for (SlotGroup& g : m_slots)
@@ -179,7 +185,8 @@ void AlarmSettingsWindow::runRule(SlotGroup& g, bool ticked)
 
 void AlarmSettingsWindow::updateFiringHint(SlotGroup& g)
 {
-    g.time->setToolTip(firingHint(g.time->text(), m_services.time.now(), QLocale()));
+    const AlarmSwitches switches{g.tick->isChecked(), m_master->isChecked()};
+    g.time->setToolTip(firingHint(g.time->text(), switches, m_services.time.now(), QLocale()));
 }
 
 bool AlarmSettingsWindow::eventFilter(QObject* watched, QEvent* event)
@@ -227,14 +234,22 @@ void AlarmSettingsWindow::commit()
     }
     for (const SlotGroup& g : m_slots)
         m_table.slot(g.number).autoClose = g.autoClose->isChecked();
+    // Arms by the switch this window showed and stored: another copy of the program may have stored a
+    // master switch that differs from the clock's.
+    m_table.setAlarmsEnabled(m_master->isChecked());
     m_table.applyArmingRule();
     close();
 }
 
 void AlarmSettingsWindow::closeEvent(QCloseEvent* event)
 {
-    savePosition(this, placements::alarmSettings(), m_services.store);
+    saveAsOnClose();
     event->accept();
+}
+
+void AlarmSettingsWindow::saveAsOnClose()
+{
+    savePosition(this, placements::alarmSettings(), m_services.store);
 }
 
 void AlarmSettingsWindow::openTestWindow()

@@ -2,6 +2,7 @@
 
 #include "alarms/SlotGroup.h"
 #include "platform/Services.h"
+#include "platform/SessionEnd.h"
 
 #include <QWidget>
 #include <array>
@@ -15,7 +16,7 @@ struct AlarmTable;
 
 // QM_BBD_ALARM_SETTINGS: the editor for the ten alarm slots and the master switch. The controls are
 // the edit buffer; only the master switch reaches the store and the clock before OK.
-class AlarmSettingsWindow final : public QWidget
+class AlarmSettingsWindow final : public QWidget, public SavesOnClose
 {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
 
     // OK: every alarm setting to the store, every slot to the clock's table, re-arming, closing.
     void commit();
+
+    // Its place.
+    void saveAsOnClose() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,9 +2,13 @@
 
 #include "platform/Colour.h"
 #include "platform/Controls.h"
+#include "platform/FontFit.h"
+#include "platform/TimeSource.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <algorithm>
 
 namespace qmbbd {
 
@@ -26,7 +30,10 @@ constexpr TwipsRect runHiddenAt{2280, 600, 1215, 255};
 constexpr TwipsRect commandAt{600, 840, 5895, 285};
 
 constexpr int slotsPerColumn = 5;
-constexpr int maxTimeLength = 8;
+constexpr int designTimeLength = 8;
+// A text box's inner margin on each side, and the cursor.
+constexpr int textMargin = 2;
+constexpr int cursorWidth = 1;
 
 TwipsRect at(int n, const TwipsRect& offset)
 {
@@ -55,6 +62,15 @@ QLineEdit* greyedTextBox(QWidget* window, const QString& objectName, const QStri
     return box;
 }
 
+// The time box takes every text the clock can show in this region, and shows it whole.
+void fitTimeBox(QLineEdit* box, const QLocale& locale)
+{
+    box->setMaxLength(std::max(designTimeLength, longestTimeText(locale)));
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const int width = box->contentsRect().width() - 2 * (frame + textMargin) - cursorWidth;
+    box->setFont(fontForTimesOfDay(box->font(), locale, width));
+}
+
 } // namespace
 
 SlotGroup createSlotGroup(QWidget* window, int n)
@@ -72,7 +88,7 @@ SlotGroup createSlotGroup(QWidget* window, int n)
     g.name = greyedTextBox(window, name("ALARM_%1_NAME_TEXTBOX", n), QStringLiteral("Alarm Name"), at(n, nameAt));
     g.time = greyedTextBox(window, name("ALARM_%1_TIME_TEXTBOX", n), QStringLiteral("00:00:00"), at(n, timeAt));
     g.time->setAlignment(Qt::AlignCenter);
-    g.time->setMaxLength(maxTimeLength);
+    fitTimeBox(g.time, QLocale());
     g.message = greyedTextBox(window, name("ALARM_%1_MESSAGE_TEXTBOX", n), QStringLiteral("Display Message"),
                               at(n, messageAt));
 

@@ -1,6 +1,7 @@
 #include "clock/ClockWindow.h"
 
 #include "clock/AlarmScheduler.h"
+#include "clock/TimeLabelFont.h"
 #include "platform/Controls.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
@@ -116,10 +117,10 @@ void ClockWindow::buildControls()
     connect(d->button, &QPushButton::clicked, this, &ClockWindow::openSettings);
 
     d->label = makeLabel(this, QStringLiteral("TIME_LABEL"), QStringLiteral("--:--:--"), labelPlace);
-    d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
     d->label->setAlignment(Qt::AlignCenter);
     d->label->setFrameStyle(QFrame::Box | QFrame::Plain);
     d->label->setLineWidth(1);
+    d->label->setFont(designTimeFont());
     d->label->installEventFilter(this);
     setColours(d->label, green, black);
 }
@@ -129,6 +130,7 @@ void ClockWindow::load()
     Services& s = d->services;
     restorePlacement(this, placements::clockMain(), s.store, s.windows);
     s.windows.setSkipTaskbar(this);
+    fitTimeLabelFont(d->label, QLocale());
     const bool alwaysOnTop = readCheck(s.store, keys::alwaysOnTopForClock());
     setTextColour(readColour(s.store, keys::clockForeColour()));
     setBackgroundColour(readColour(s.store, keys::clockBackColour()));
@@ -224,6 +226,9 @@ void ClockWindow::closeEvent(QCloseEvent* event)
 void ClockWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // A new region may bring longer texts; the next tick shows them in the new format.
+    if (event->type() == QEvent::LocaleChange)
+        fitTimeLabelFont(d->label, QLocale());
     // The window manager may offer to iconify it anyway; a clock outside the taskbar would be lost.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         QTimer::singleShot(0, this, [this] { showNormal(); });

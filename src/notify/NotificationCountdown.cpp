@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -69,7 +70,8 @@ void NotificationWindow::countdownDoubleClicked()
 
 bool NotificationWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_countdownBox && event->type() == QEvent::MouseButtonDblClick)
+    if (watched == m_countdownBox && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         countdownDoubleClicked();
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "notify/NotificationWindow.h"
 
 #include "model/AlarmTable.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
 #include "platform/Twips.h"
@@ -72,8 +73,14 @@ QLineEdit* makeLockedBox(QWidget* parent, const QString& name, const QString& te
 
 void setBoxText(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
+    setWholeText(box, text);
     box->setCursorPosition(0);
+}
+
+// Qt reads "[*]" in a title as the place of a modified mark; doubled, it shows as typed.
+QString literalTitle(QString title)
+{
+    return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 } // namespace
@@ -151,11 +158,7 @@ void NotificationWindow::buildControls()
     m_startStop =
         makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
-
-    // The design's system font is the small dialog font; the command tick boxes' captions only fit in that.
-    const QFont tickFont = designFont(QStringLiteral("MS Sans Serif"), 8.25, false);
-    m_runCommand->setFont(tickFont);
-    m_runHidden->setFont(tickFont);
+    fitCaptions(this);
 }
 
 void NotificationWindow::connectEvents()
@@ -224,7 +227,7 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     setBoxText(m_command, alarm.command);
     m_runHidden->setChecked(alarm.runHidden);
 
-    setWindowTitle(slotCaption + QStringLiteral("- ") + m_name->text());
+    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text()));
     setBoxText(m_numberLeft, alarm.number);
     setBoxText(m_numberRight, alarm.number);
     resetCountdown();
@@ -275,12 +278,17 @@ void NotificationWindow::closeEvent(QCloseEvent* event)
         m_countdownTimer->stop();
         m_flashOnTimer->stop();
         m_flashOffTimer->stop();
-        savePosition(this, placementKeys(), m_services.store);
-        if (!isTestWindow())
-            writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
+        saveAsOnClose();
         Q_EMIT closed(m_slot);
     }
     event->accept();
+}
+
+void NotificationWindow::saveAsOnClose()
+{
+    savePosition(this, placementKeys(), m_services.store);
+    if (!isTestWindow())
+        writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
 }
 
 } // namespace qmbbd

@@ -2,6 +2,7 @@
 
 #include "platform/Colour.h"
 #include "platform/Services.h"
+#include "platform/SessionEnd.h"
 #include "store/Keys.h"
 
 #include <QTime>
@@ -19,7 +20,7 @@ struct AlarmTable;
 
 // QM_BBD_ALARM_n_NOTIFICATION_WINDOW for slot n, and the test window, which is the same design with a
 // hand-typed command and nothing stored but its place. Deletes itself when it closes.
-class NotificationWindow final : public QWidget
+class NotificationWindow final : public QWidget, public SavesOnClose
 {
     Q_OBJECT
   public:
@@ -38,6 +39,9 @@ class NotificationWindow final : public QWidget
 
     // The time left before the window closes itself.
     QTime countdownTime() const { return m_countdown; }
+
+    // Its place and, for a slot window, the Auto Close choice.
+    void saveAsOnClose() override;
 
   public Q_SLOTS:
     // The three timers' ticks.

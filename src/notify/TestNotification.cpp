@@ -1,6 +1,9 @@
 #include "notify/TestNotification.h"
 
 #include "notify/NotificationWindow.h"
+#include "platform/CommandHint.h"
+
+#include <QLineEdit>
 
 namespace qmbbd {
 
@@ -8,6 +11,9 @@ QWidget* openTestNotificationWindow(const Services& services, const AlarmTable& 
 {
     auto* window = new NotificationWindow(services, NotificationWindow::testWindow, owner);
     window->load(table);
+    // The typed line is the whole point of this window: its tooltip says what it would start.
+    showCommandHint(window->findChild<QLineEdit*>(QStringLiteral("ALARM_RUN_COMMAND_TEXTBOX")),
+                    services.launcher);
     window->show();
     return window;
 }

@@ -1,8 +1,10 @@
 #include "platform/Controls.h"
 
+#include "platform/Captions.h"
 #include "platform/Twips.h"
 
-#include <QCheckBox>
+#include <QApplication>
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +67,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text
 
 QCheckBox* makeTickBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r)
 {
-    auto* box = make<QCheckBox>(parent, name, r);
+    auto* box = make<TickBox>(parent, name, r);
     box->setText(text);
     return box;
 }
@@ -74,8 +76,16 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 {
     auto* button = make<QPushButton>(parent, name, r);
     button->setText(text);
-    button->setAutoDefault(false);
+    // Enter presses the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
+}
+
+void setWholeText(QLineEdit* box, const QString& text)
+{
+    if (text.size() > box->maxLength())
+        box->setMaxLength(int(text.size()));
+    box->setText(text);
 }
 
 void setTextBoxUsable(QLineEdit* box, bool usable)
@@ -85,12 +95,26 @@ void setTextBoxUsable(QLineEdit* box, bool usable)
     setBackgroundColour(box, usable ? systemWindowBackground() : lightGrey);
 }
 
-void installFontSubstitutions()
+QFont systemDefaultFont()
 {
-    // Liberation Sans has Arial's metrics; the two other design fonts have no free twin on Linux.
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // The design's small dialog font at its 8.25 pt size; Tahoma keeps its metrics and is free (Wine's).
+    return designFont(QStringLiteral("Tahoma"), 8.25, false);
+}
+
+void installDesignFonts()
+{
+    const QString tahoma = QStringLiteral("Tahoma");
+    // fonts-wine keeps Wine's own fonts out of the system's font path. Only its regular face is taken:
+    // its bold one is drawn no heavier.
+    if (!QFontDatabase::hasFamily(tahoma))
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    // Liberation Sans has Arial's metrics; Arial Black and the bold MS Sans Serif of titles and boxes have
+    // no free twin that draws them bold.
+    const QString liberation = QStringLiteral("Liberation Sans");
+    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Arial Black"),
+                                  QStringLiteral("MS Sans Serif"), tahoma})
+        QFont::insertSubstitution(family, liberation);
+    QApplication::setFont(systemDefaultFont());
 }
 
 } // namespace qmbbd

@@ -39,11 +39,18 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, const QString& text
 QCheckBox* makeTickBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r);
 
+// Sets a text box's text whole: a text longer than the box's limit raises the limit rather than being cut.
+void setWholeText(QLineEdit* box, const QString& text);
+
 // A text box that is greyed (disabled, locked, light grey) or usable (enabled, unlocked, window colour).
 void setTextBoxUsable(QLineEdit* box, bool usable);
 
+// The font the design leaves to the system: the design desktop's small dialog font.
+QFont systemDefaultFont();
 
-// "Arial", "Arial Black" and "MS Sans Serif" resolve to metric-compatible fonts where they are missing.
-void installFontSubstitutions();
+// Makes the design's fonts available: "Arial", "Arial Black" and "MS Sans Serif" resolve to a
+// metric-compatible font where they are missing, Tahoma is loaded from Wine's fonts if the system does
+// not list it; systemDefaultFont() becomes every control's font unless the design gives it another.
+void installDesignFonts();
 
 } // namespace qmbbd

@@ -1,19 +1,26 @@
 #include "platform/Launcher.h"
 
-#include <cstdio>
+#include "platform/Report.h"
 
 namespace qmbbd {
+
+QString CommandCheck::reason() const
+{
+    QString text = problem;
+    // A program that cannot run is named, as found or as written.
+    if (!words.isEmpty())
+        text = (program.isEmpty() ? words.constFirst() : program) + QStringLiteral(": ") + problem;
+    if (!fix.isEmpty())
+        text += QStringLiteral("; write: ") + fix;
+    return text;
+}
 
 bool startCommand(Launcher& launcher, const QString& who, const QString& commandLine, bool hidden)
 {
     const QString failure = launcher.start(commandLine, hidden);
     if (failure.isEmpty())
         return true;
-    // A line break typed into the command must not split the report over two lines.
-    QString shown = commandLine;
-    shown.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    std::fprintf(stderr, "qm-bbd: %s: cannot start \"%s\": %s\n", qUtf8Printable(who), qUtf8Printable(shown),
-                 qUtf8Printable(failure));
+    reportFailure(QStringLiteral("%1: cannot start %2: %3").arg(who, quotedForReport(commandLine), failure));
     return false;
 }
 

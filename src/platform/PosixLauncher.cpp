@@ -1,9 +1,9 @@
 #include "platform/Launcher.h"
+#include "platform/PosixCommandLine.h"
 
 #include <QBasicTimer>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,67 +22,11 @@ namespace qmbbd {
 
 namespace {
 
-const QString noSuchFile = QStringLiteral("no such file");
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// What stands in the way of executing `path`, or an empty text.
-QString obstacle(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info{};
-    if (::stat(native.constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? noSuchFile : errnoText(errno);
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("it is a folder");
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is not a regular file");
-    if (::access(native.constData(), X_OK) != 0)
-        return QStringLiteral("no permission to execute it");
-    return {};
-}
-
-// Where the program of a command line lives, or why it cannot run; `path` empty means failure.
-struct Resolved
-{
-    QString path;
-    QString reason;
-};
-
-// The search of execvp: a name with a slash is taken as it stands, any other is looked for in each
-// folder of PATH (an empty entry is the current folder), the first executable file winning.
-Resolved resolve(const QString& program)
-{
-    if (program.isEmpty())
-        return {{}, QStringLiteral("the program name is empty")};
-    if (program.contains(QLatin1Char('/'))) {
-        const QString why = obstacle(program);
-        return why.isEmpty() ? Resolved{program, {}} : Resolved{{}, why};
-    }
-    const QByteArray pathVariable = qgetenv("PATH");
-    const QString searchPath =
-        pathVariable.isNull() ? QStringLiteral("/bin:/usr/bin") : QFile::decodeName(pathVariable);
-    QString firstObstacle;
-    for (const QString& folder : searchPath.split(QLatin1Char(':'))) {
-        const QString candidate = (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + program;
-        const QString why = obstacle(candidate);
-        if (why.isEmpty())
-            return {candidate, {}};
-        // As execvp: a file found that cannot run explains the failure better than "not found".
-        if (firstObstacle.isEmpty() && why != noSuchFile)
-            firstObstacle = candidate + QStringLiteral(": ") + why;
-    }
-    return {{}, firstObstacle.isEmpty() ? QStringLiteral("program not found on PATH") : firstObstacle};
-}
-
 // Collects the exit status of each started program the moment it ends, so none lingers as a zombie;
 // the program itself is never waited for.
 class ChildReaper final : public QObject
 {
-public:
+  public:
     ~ChildReaper() override
     {
         for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>())
@@ -113,7 +56,7 @@ public:
         });
     }
 
-protected:
+  protected:
     void timerEvent(QTimerEvent*) override
     {
         m_polled.removeIf(ended);
@@ -121,7 +64,7 @@ protected:
             m_poll.stop();
     }
 
-private:
+  private:
     static bool ended(pid_t pid)
     {
         const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
@@ -132,10 +75,11 @@ private:
     QBasicTimer m_poll;
 };
 
-// Starts `path` with `words` as its argument vector in a session of its own, with default signal
-// handling, no descriptor of ours beyond the standard three and, when hidden, the null device for
-// those. Returns 0 and the process id, or the errno of the failed start (exec failures included).
-int spawn(const QString& path, const QStringList& words, bool hidden, pid_t& pid)
+// Starts `path` with `words` as its argument vector and `environment` as its environment, in a session
+// of its own, with default signal handling, no descriptor of ours beyond the standard three and, when
+// hidden, the null device for those. Returns 0 and the process id, or the errno of the failed start
+// (exec failures included).
+int spawn(const QString& path, const QStringList& words, char* const environment[], bool hidden, pid_t& pid)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     std::vector<QByteArray> nativeWords;
@@ -163,9 +107,11 @@ int spawn(const QString& path, const QStringList& words, bool hidden, pid_t& pid
     ::sigemptyset(&none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
     ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     // Returns once the program has been exec'd (or failed to be), never waiting for it to run.
-    const int error = ::posix_spawn(&pid, nativePath.constData(), &actions, &attributes, argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, nativePath.constData(), &actions, &attributes, argv.data(), environment);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -173,25 +119,46 @@ int spawn(const QString& path, const QStringList& words, bool hidden, pid_t& pid
 
 class PosixLauncher final : public Launcher
 {
-public:
+  public:
+    // The environment as it is now, before the program makes settings for itself (the Qt platform,
+    // shared memory): those are the clock's own, the user's commands get what the user started it with.
+    PosixLauncher()
+    {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            m_environment.emplace_back(*entry);
+            // The first, as getenv finds it; an empty PATH is not an unset one.
+            if (m_searchPath.isNull() && std::strncmp(*entry, "PATH=", 5) == 0)
+                m_searchPath = QByteArray(*entry + 5);
+        }
+        for (QByteArray& entry : m_environment)
+            m_environmentPointers.push_back(entry.data());
+        m_environmentPointers.push_back(nullptr);
+    }
+
+    CommandCheck check(const QString& commandLine) const override
+    {
+        return posix::checkCommandLine(commandLine, m_searchPath);
+    }
+
     QString start(const QString& commandLine, bool hidden) override
     {
-        // The user's own line, run as typed: split into words, never given to a shell.
-        const QStringList words = QProcess::splitCommand(commandLine);
-        if (words.isEmpty())
-            return QStringLiteral("the command line is empty");
-        const Resolved program = resolve(words.constFirst());
-        if (program.path.isEmpty())
-            return program.reason;
+        CommandCheck command = check(commandLine);
+        if (!command.canStart())
+            return command.reason();
         pid_t pid = 0;
-        const int error = spawn(program.path, words, hidden, pid);
-        if (error != 0)
-            return errnoText(error);
+        const int error = spawn(command.program, command.words, m_environmentPointers.data(), hidden, pid);
+        if (error != 0) {
+            command.problem = posix::errnoText(error);
+            return command.reason();
+        }
         m_reaper.watch(pid);
         return {};
     }
 
-private:
+  private:
+    std::vector<QByteArray> m_environment;
+    std::vector<char*> m_environmentPointers;
+    QByteArray m_searchPath; // null while PATH is unset
     ChildReaper m_reaper;
 };
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace qmbbd {
 
@@ -30,5 +31,12 @@ QString longTimeFormat(const QLocale& locale);
 
 // The clock's text for a time of day.
 QString timeText(const QTime& time, const QLocale& locale);
+
+// Texts the clock can show in this region: every hour of the day with every minute, the seconds equal to
+// the minutes, which covers every width and length a text of the day can take.
+QStringList timeTextsOfTheDay(const QLocale& locale);
+
+// The number of characters of the longest text of the day.
+int longestTimeText(const QLocale& locale);
 
 } // namespace qmbbd

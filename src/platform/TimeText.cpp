@@ -1,5 +1,7 @@
 #include "platform/TimeSource.h"
 
+#include <algorithm>
+
 namespace qmbbd {
 
 namespace {
@@ -42,6 +44,28 @@ QString longTimeFormat(const QLocale& locale)
 QString timeText(const QTime& time, const QLocale& locale)
 {
     return locale.toString(time, longTimeFormat(locale));
+}
+
+QStringList timeTextsOfTheDay(const QLocale& locale)
+{
+    const QString format = longTimeFormat(locale);
+    QStringList texts;
+    texts.reserve(24 * 60);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute)
+            texts.append(locale.toString(QTime(hour, minute, minute), format));
+    }
+    return texts;
+}
+
+int longestTimeText(const QLocale& locale)
+{
+    // Minutes and seconds are longest at 59; what else varies comes with the hour.
+    const QString format = longTimeFormat(locale);
+    qsizetype longest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        longest = std::max(longest, locale.toString(QTime(hour, 59, 59), format).size());
+    return int(longest);
 }
 
 } // namespace qmbbd

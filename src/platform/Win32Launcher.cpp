@@ -8,11 +8,25 @@ namespace qmbbd {
 // hide console programs.
 class Win32Launcher final : public Launcher
 {
-public:
+  public:
+    CommandCheck check(const QString& commandLine) const override
+    {
+        // Windows finds the program from the line itself, as CreateProcessW does when it starts.
+        CommandCheck result;
+        result.program = commandLine;
+        result.problem = QString::fromStdString(win32::commandLineProblem(commandLine.toStdString()));
+        return result;
+    }
+
     QString start(const QString& commandLine, bool hidden) override
     {
-        return QString::fromStdString(win32::startCommandLine(commandLine.toStdString(), hidden));
+        return QString::fromStdString(
+            win32::startCommandLine(commandLine.toStdString(), hidden, m_environment));
     }
+
+  private:
+    // As the program was started, before it made settings for itself: the user's commands get this.
+    const std::wstring m_environment = win32::environmentBlock();
 };
 
 std::unique_ptr<Launcher> makeLauncher()

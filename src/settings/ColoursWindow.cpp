@@ -1,7 +1,9 @@
 #include "settings/ColoursWindow.h"
 
 #include "clock/ClockWindow.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
+#include "platform/Report.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -90,8 +92,8 @@ std::optional<ColourValue> entryColour(const QLineEdit* entry, const char* conse
 {
     const std::optional<ColourValue> colour = parseColourText(entry->text());
     if (!colour)
-        qWarning("qm-bbd: %s holds \"%s\", which is no colour; %s", qUtf8Printable(entry->objectName()),
-                 qUtf8Printable(entry->text()), consequence);
+        qWarning("qm-bbd: %s holds %s, which is no colour; %s", qUtf8Printable(entry->objectName()),
+                 qUtf8Printable(quotedForReport(entry->text())), consequence);
     return colour;
 }
 
@@ -118,13 +120,13 @@ void ColoursWindow::buildControls()
     makeLine(this, QStringLiteral("Line2"), QFrame::HLine, {240, 2160, 8640, 15});
 
     okButton_ = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), {3840, 2400, 1455, 615});
-    okButton_->setAutoDefault(true);
     okButton_->setFocus();
     connect(okButton_, &QPushButton::clicked, this, &ColoursWindow::onOk);
     buildPresets();
 
     manualText_ = buildManual(true);
     manualBackground_ = buildManual(false);
+    fitCaptions(this);
 }
 
 void ColoursWindow::buildPresets()
@@ -135,7 +137,6 @@ void ColoursWindow::buildPresets()
                 text ? TwipsRect{p.textLeft, p.textTop, presetWidth, presetHeight}
                      : TwipsRect{p.backgroundLeft, p.backgroundTop, presetWidth, presetHeight};
             QPushButton* button = makeButton(this, presetName(p.word, text), QString(), place);
-            button->setAutoDefault(true);
             paintFace(button, p.value);
             const ColourValue value = p.value;
             connect(button, &QPushButton::clicked, this, [this, value, text] {
@@ -222,8 +223,13 @@ void ColoursWindow::onOk()
 
 void ColoursWindow::done(int result)
 {
-    savePosition(this, placements::coloursWindow(), services_.store);
+    saveAsOnClose();
     ModalWindow::done(result);
+}
+
+void ColoursWindow::saveAsOnClose()
+{
+    savePosition(this, placements::coloursWindow(), services_.store);
 }
 
 ColoursWindow* openColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner)

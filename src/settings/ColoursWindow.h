@@ -2,6 +2,7 @@
 
 #include "platform/Colour.h"
 #include "platform/Services.h"
+#include "platform/SessionEnd.h"
 #include "settings/ModalWindow.h"
 
 class QCheckBox;
@@ -13,7 +14,7 @@ namespace qmbbd {
 class ClockWindow;
 
 // QM_BBD_COLORS_WINDOW: twenty preset buttons recolour the clock's time at once; OK keeps the colours.
-class ColoursWindow final : public ModalWindow
+class ColoursWindow final : public ModalWindow, public SavesOnClose
 {
     Q_OBJECT
   public:
@@ -22,6 +23,8 @@ class ColoursWindow final : public ModalWindow
 
     // Closing by OK or by the close box: the window's position is written before it goes.
     void done(int result) override;
+    // Its place.
+    void saveAsOnClose() override;
 
   private:
     // The hidden manual way for one of the two colours: a tick, an entry with the colour as text, a preview.

@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmSettingsWindow.h"
 #include "clock/ClockWindow.h"
+#include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "settings/ColoursWindow.h"
 #include "store/TypedSettings.h"
@@ -72,13 +73,13 @@ void SettingsWindow::buildControls()
     showInTaskbar->hide();
 
     // Enter presses OK unless another button has the focus, as in any dialog.
-    for (QPushButton* button : {coloursButton_, alarmSettingsButton_, okButton_})
-        button->setAutoDefault(true);
     okButton_->setDefault(true);
     setTabOrder(okButton_, alwaysOnTop_);
     setTabOrder(alwaysOnTop_, alarmSettingsButton_);
     setTabOrder(alarmSettingsButton_, coloursButton_);
     okButton_->setFocus();
+
+    fitCaptions(this);
 
     connect(alwaysOnTop_, &QCheckBox::toggled, this, &SettingsWindow::onAlwaysOnTopChanged);
     connect(okButton_, &QPushButton::clicked, this, &SettingsWindow::onOk);
@@ -120,8 +121,10 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == creator_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && creator_->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && creator_->rect().contains(mouse->position().toPoint())) {
             creator_->setText(contactAddress());
+            fitCaptions(this);
+        }
     }
     return ModalWindow::eventFilter(watched, event);
 }

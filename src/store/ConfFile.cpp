@@ -2,41 +2,65 @@
 
 namespace qmbbd {
 
+namespace {
+
+const QByteArray lf = QByteArrayLiteral("\n");
+const QByteArray crlf = QByteArrayLiteral("\r\n");
+
+} // namespace
+
 ConfFile ConfFile::parse(const QByteArray& bytes)
 {
     ConfFile file;
     QByteArrayView rest(bytes);
-    if (rest.startsWith("\xEF\xBB\xBF"))
+    if (rest.startsWith("\xEF\xBB\xBF")) {
+        file.m_byteOrderMark = rest.first(3).toByteArray();
         rest = rest.sliced(3);
+    }
     while (!rest.isEmpty()) {
         const qsizetype end = rest.indexOf('\n');
-        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        QByteArrayView text = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-
-        const qsizetype equals = line.indexOf('=');
-        const QString key = equals < 0 ? QString() : QString::fromUtf8(line.first(equals)).trimmed();
-        if (line.startsWith('#') || key.isEmpty()) {
-            file.m_lines.append({QString(), QString(), line.toByteArray()});
-            continue;
+        Line line;
+        if (end >= 0 && text.endsWith('\r')) {
+            text.chop(1);
+            line.end = crlf;
+        } else if (end >= 0) {
+            line.end = lf;
         }
-        file.set(key, unescape(QString::fromUtf8(line.sliced(equals + 1))));
+        line.text = text.toByteArray();
+
+        const qsizetype equals = text.indexOf('=');
+        if (equals >= 0 && !text.startsWith('#')) {
+            const QString key = QString::fromUtf8(text.first(equals)).trimmed();
+            if (!key.isEmpty()) {
+                line.valueAt = equals + 1;
+                file.m_index.insert(key, file.m_lines.size());
+            }
+        }
+        file.m_lines.append(std::move(line));
     }
     return file;
 }
 
 QByteArray ConfFile::serialize() const
 {
+    qsizetype size = m_byteOrderMark.size();
+    for (const Line& line : m_lines)
+        size += line.text.size() + line.end.size();
     QByteArray out;
+    out.reserve(size);
+    out += m_byteOrderMark;
     for (const Line& line : m_lines) {
-        if (line.key.isEmpty())
-            out += line.raw;
-        else
-            out += line.key.toUtf8() + '=' + escape(line.value).toUtf8();
-        out += '\n';
+        out += line.text;
+        out += line.end;
     }
     return out;
+}
+
+QString ConfFile::valueOf(const Line& line)
+{
+    return unescape(QString::fromUtf8(QByteArrayView(line.text).sliced(line.valueAt)));
 }
 
 std::optional<QString> ConfFile::value(const QString& key) const
@@ -44,18 +68,34 @@ std::optional<QString> ConfFile::value(const QString& key) const
     const auto it = m_index.constFind(key);
     if (it == m_index.cend())
         return std::nullopt;
-    return m_lines.at(*it).value;
+    return valueOf(m_lines.at(*it));
+}
+
+QByteArray ConfFile::newLineEnd() const
+{
+    // The end of the last line that has one: a file kept with CR LF stays so.
+    for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it) {
+        if (!it->end.isEmpty())
+            return it->end;
+    }
+    return lf;
 }
 
 void ConfFile::set(const QString& key, const QString& value)
 {
+    const QByteArray stored = escape(value).toUtf8();
     const auto it = m_index.constFind(key);
     if (it != m_index.cend()) {
-        m_lines[*it].value = value;
+        // The key as the user spelled it (spaces around it included) stays.
+        Line& line = m_lines[*it];
+        line.text = line.text.first(line.valueAt) + stored;
         return;
     }
+    if (!m_lines.isEmpty() && m_lines.last().end.isEmpty())
+        m_lines.last().end = newLineEnd();
+    const QByteArray name = key.toUtf8();
     m_index.insert(key, m_lines.size());
-    m_lines.append({key, value, QByteArray()});
+    m_lines.append({name + '=' + stored, newLineEnd(), name.size() + 1});
 }
 
 QHash<QString, QString> ConfFile::values() const
@@ -63,7 +103,7 @@ QHash<QString, QString> ConfFile::values() const
     QHash<QString, QString> all;
     all.reserve(m_index.size());
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
-        all.insert(it.key(), m_lines.at(it.value()).value);
+        all.insert(it.key(), valueOf(m_lines.at(it.value())));
     return all;
 }
 

@@ -9,19 +9,22 @@
 namespace qmbbd {
 
 // The text of one settings file: "key=value" lines, the value being everything after the first "=",
-// with "\\", "\n" and "\r" standing for a backslash and the two line breaks. Lines that hold no pair
-// (comments starting with "#", blank lines, hand-made junk) are kept as they are, so that rewriting
-// the file never drops what a user put there.
+// with "\\", "\n" and "\r" standing for a backslash and the two line breaks.
+//
+// The file is also the user's: every line the program does not change is written back byte for byte
+// (comments, blank lines, hand-made junk, bytes that are not UTF-8, a key given twice, CR LF line ends,
+// a byte-order mark). Only the line that holds a written key changes, and only after its "=".
 class ConfFile
 {
 public:
     // Reads as much as it can: a leading byte-order mark, CR LF line ends, lines without "=" and
-    // unknown escapes are all accepted; a key given twice keeps its last value.
+    // unknown escapes are all accepted; a key given twice takes its value from the last line.
     static ConfFile parse(const QByteArray& bytes);
     QByteArray serialize() const;
 
     std::optional<QString> value(const QString& key) const;
-    // Replaces the key's value in place, or appends the key.
+    // Replaces the value in the key's last line, the one in effect, or appends a line with the file's
+    // own line end.
     void set(const QString& key, const QString& value);
     QHash<QString, QString> values() const;
 
@@ -34,12 +37,16 @@ public:
 private:
     struct Line
     {
-        QString key; // empty for a line that holds no pair
-        QString value;
-        QByteArray raw; // the line as found, for lines that hold no pair
+        QByteArray text;        // without its line end
+        QByteArray end;         // "\n", "\r\n", or empty for a last line without one
+        qsizetype valueAt = -1; // where the value starts in `text`; -1 for a line that holds no pair
     };
+    static QString valueOf(const Line& line);
+    QByteArray newLineEnd() const;
+
+    QByteArray m_byteOrderMark;
     QList<Line> m_lines;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index; // each key's last line
 };
 
 } // namespace qmbbd

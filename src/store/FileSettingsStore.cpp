@@ -1,5 +1,6 @@
 #include "store/FileSettingsStore.h"
 
+#include "platform/Report.h"
 #include "store/ConfFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -10,9 +11,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,8 +31,14 @@ const QEvent::Type flushEventType = static_cast<QEvent::Type>(QEvent::registerEv
 
 // Another copy holds the lock only for the moment of its own merge and replace; this is how long a
 // write waits for it before giving up (the in-memory value stays and is retried).
-constexpr int lockWaitsMs[] = {0, 2, 4, 8, 16, 20};
+constexpr std::chrono::milliseconds briefLockWait{50};
+// At the end of the program or the session nothing waits on the event loop: a slow disk or a large file
+// on the other copy's side is waited for, within what a user accepts at log-off.
+constexpr std::chrono::milliseconds endLockWait{5000};
+constexpr std::chrono::milliseconds longestLockPause{50};
 constexpr int retryIntervalMs = 1000;
+// Links followed to the file a write replaces, as many as the system itself follows.
+constexpr int linkHops = 40;
 
 QByteArray encoded(const QString& path)
 {
@@ -40,6 +48,38 @@ QByteArray encoded(const QString& path)
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
+}
+
+// The file a write replaces: `path` itself, or, when it is a symbolic link, the file that the link (through
+// any chain of links) points to, which need not exist yet. False with errno set when that is not found.
+bool replacedFile(const QByteArray& path, QByteArray& target)
+{
+    target = path;
+    for (int hop = 0; hop < linkHops; ++hop) {
+        struct stat st{};
+        if (::lstat(target.constData(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.constData(), link.data(), size_t(link.size()));
+        if (n < 0)
+            return false;
+        if (n >= link.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        link.truncate(n);
+        target = link.startsWith('/') ? link : folderOf(target) + '/' + link;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 qint64 nanoseconds(const timespec& t)
@@ -105,7 +145,7 @@ FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& s
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
     m_retryTimer->setInterval(retryIntervalMs);
-    connect(m_retryTimer, &QTimer::timeout, this, [this] { tryFlush(false); });
+    connect(m_retryTimer, &QTimer::timeout, this, [this] { tryFlush(LockWait::None, true); });
 
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -118,10 +158,10 @@ FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& s
 
 FileSettingsStore::~FileSettingsStore()
 {
-    m_failing = true; // one line below says it all
-    if (!tryFlush(true))
-        std::fprintf(stderr, "qm-bbd: %d settings could not be saved to %s and are lost\n", int(m_pending.size()),
-                     qUtf8Printable(m_path));
+    flushAtEnd();
+    if (!m_pending.isEmpty())
+        reportFailure(QStringLiteral("%1 settings could not be saved to %2 (%3) and are lost")
+                          .arg(QString::number(m_pending.size()), m_path, m_lastError));
     if (m_heldFd >= 0)
         ::close(m_heldFd);
     if (m_lockFd >= 0)
@@ -138,7 +178,7 @@ QString FileSettingsStore::read(const QString& key, const QString& defaultText)
 void FileSettingsStore::write(const QString& key, const QString& text)
 {
     if (!ConfFile::isStorableKey(key)) {
-        std::fprintf(stderr, "qm-bbd: the settings key \"%s\" cannot be stored; ignored\n", qUtf8Printable(key));
+        reportFailure(QStringLiteral("the settings key %1 cannot be stored; ignored").arg(quotedForReport(key)));
         return;
     }
     // Writing back what the file already holds (a window saving an unchanged place) costs no replace.
@@ -155,7 +195,17 @@ void FileSettingsStore::write(const QString& key, const QString& text)
 
 void FileSettingsStore::flush()
 {
-    tryFlush(true);
+    flushAtEnd();
+}
+
+void FileSettingsStore::flushAtEnd()
+{
+    if (m_pending.isEmpty())
+        return;
+    const bool waitedJustNow = m_endWaitRanOut.isValid() && m_endWaitRanOut.elapsed() < 2 * endLockWait.count();
+    const LockWait wait = waitedJustNow ? LockWait::None : LockWait::AtEnd;
+    if (!tryFlush(wait, false) && wait == LockWait::AtEnd)
+        m_endWaitRanOut.start();
 }
 
 QString FileSettingsStore::filePath() const
@@ -179,7 +229,7 @@ bool FileSettingsStore::event(QEvent* event)
         return QObject::event(event);
     m_flushPosted = false;
     // New writes get a full attempt even while earlier ones are failing.
-    tryFlush(true);
+    tryFlush(LockWait::Brief, true);
     return true;
 }
 
@@ -210,7 +260,7 @@ void FileSettingsStore::scheduleFlush()
     if (m_flushPosted)
         return;
     if (!QCoreApplication::instance()) {
-        tryFlush(true);
+        tryFlush(LockWait::Brief, true);
         return;
     }
     m_flushPosted = true;
@@ -222,7 +272,7 @@ void FileSettingsStore::autoFlush()
     // After a refused replace only the retry timer and new writes try again, so that a lock held by a
     // hung copy cannot make every event wait.
     if (!m_pending.isEmpty() && !m_failing)
-        tryFlush(true);
+        tryFlush(LockWait::Brief, true);
 }
 
 void FileSettingsStore::reloadIfReplaced()
@@ -246,8 +296,7 @@ void FileSettingsStore::reloadIfReplaced()
         m_reportedUnreadable = false;
     } else if (!m_reportedUnreadable) {
         // Keeps serving what it had; said once, not at every read.
-        std::fprintf(stderr, "qm-bbd: cannot read the settings file %s: %s\n", qUtf8Printable(m_path),
-                     qUtf8Printable(error));
+        reportFailure(QStringLiteral("cannot read the settings file %1: %2").arg(m_path, error));
         m_reportedUnreadable = true;
     }
 }
@@ -308,12 +357,12 @@ void FileSettingsStore::adopt(const ConfFile& file)
         m_values.insert(it.key(), it.value());
 }
 
-bool FileSettingsStore::tryFlush(bool waitForLock)
+bool FileSettingsStore::tryFlush(LockWait wait, bool report)
 {
     if (m_pending.isEmpty())
         return true;
     QString error;
-    bool done = ensureFolder(error) && lock(waitForLock, error);
+    bool done = ensureFolder(error) && lock(wait, error);
     if (done) {
         done = replaceLocked(error);
         unlock();
@@ -322,12 +371,17 @@ bool FileSettingsStore::tryFlush(bool waitForLock)
         m_pending.clear();
         m_pendingOrder.clear();
         m_failing = false;
+        m_failureReported = false;
+        m_endWaitRanOut.invalidate();
         m_retryTimer->stop();
         return true;
     }
-    if (!m_failing)
-        std::fprintf(stderr, "qm-bbd: cannot save settings to %s (%s); keeping them in memory and retrying\n",
-                     qUtf8Printable(m_path), qUtf8Printable(error));
+    m_lastError = error;
+    if (report && !m_failureReported) {
+        reportFailure(QStringLiteral("cannot save settings to %1 (%2); keeping them in memory and retrying")
+                          .arg(m_path, error));
+        m_failureReported = true;
+    }
     m_failing = true;
     m_retryTimer->start();
     return false;
@@ -356,7 +410,14 @@ bool FileSettingsStore::replaceLocked(QString& error)
 
 bool FileSettingsStore::writeReplacement(const QByteArray& bytes, QString& error)
 {
-    QByteArray temp = encoded(m_folder + QLatin1Char('/') + m_tempPrefix) + "XXXXXX";
+    QByteArray target;
+    if (!replacedFile(encoded(m_path), target)) {
+        error = systemError();
+        return false;
+    }
+    // In the replaced file's own folder: a rename cannot cross file systems.
+    const QByteArray folder = folderOf(target);
+    QByteArray temp = folder + '/' + encoded(m_tempPrefix) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = systemError();
@@ -370,7 +431,7 @@ bool FileSettingsStore::writeReplacement(const QByteArray& bytes, QString& error
         error = systemError();
         ok = false;
     }
-    if (ok && ::rename(temp.constData(), encoded(m_path).constData()) != 0) {
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
         error = systemError();
         ok = false;
     }
@@ -379,7 +440,7 @@ bool FileSettingsStore::writeReplacement(const QByteArray& bytes, QString& error
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(encoded(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -409,7 +470,7 @@ bool FileSettingsStore::ensureFolder(QString& error)
     return true;
 }
 
-bool FileSettingsStore::lock(bool wait, QString& error)
+bool FileSettingsStore::lock(LockWait wait, QString& error)
 {
     if (m_lockFd < 0) {
         m_lockFd = retrying(
@@ -419,18 +480,22 @@ bool FileSettingsStore::lock(bool wait, QString& error)
             return false;
         }
     }
-    for (const int ms : lockWaitsMs) {
-        if (ms > 0) {
-            if (!wait)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        }
+    using std::chrono::steady_clock;
+    const auto limit = wait == LockWait::None    ? std::chrono::milliseconds(0)
+                       : wait == LockWait::Brief ? briefLockWait
+                                                 : endLockWait;
+    const steady_clock::time_point deadline = steady_clock::now() + limit;
+    for (std::chrono::milliseconds pause(2);; pause = std::min(pause * 2, longestLockPause)) {
         if (retrying([&] { return ::flock(m_lockFd, LOCK_EX | LOCK_NB); }) == 0)
             return true;
         if (errno != EWOULDBLOCK) {
             error = systemError();
             return false;
         }
+        const steady_clock::time_point now = steady_clock::now();
+        if (now >= deadline)
+            break;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
     }
     error = QStringLiteral("another copy of the program holds its lock");
     return false;
@@ -443,19 +508,31 @@ void FileSettingsStore::unlock()
 
 void FileSettingsStore::removeLeftoverTemporaryFiles()
 {
+    const QByteArray folder = encoded(m_folder);
+    if (::access(folder.constData(), F_OK) != 0)
+        return;
     // Only under the lock: a temporary file of a copy that is writing right now is no leftover.
-    DIR* dir = ::opendir(encoded(m_folder).constData());
+    QString error;
+    if (!lock(LockWait::Brief, error))
+        return;
+    removeLeftoverTemporaryFilesIn(folder);
+    // A linked store file is replaced beside its target.
+    QByteArray target;
+    if (replacedFile(encoded(m_path), target) && folderOf(target) != folder)
+        removeLeftoverTemporaryFilesIn(folderOf(target));
+    unlock();
+}
+
+void FileSettingsStore::removeLeftoverTemporaryFilesIn(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    QString error;
-    if (lock(true, error)) {
-        const QByteArray prefix = encoded(m_tempPrefix);
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name.startsWith(prefix) && name.size() == prefix.size() + 6)
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        }
-        unlock();
+    const QByteArray prefix = encoded(m_tempPrefix);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix) && name.size() == prefix.size() + 6)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }

@@ -2,6 +2,7 @@
 
 #include "store/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -23,7 +24,8 @@ class ConfFile;
 // it right after the handler returns; an application event filter catches the rare event that reaches
 // a handler first (another timer due in the same pass, a queued call posted earlier, input). The
 // replace happens under an flock on "<section>.conf.lock" and merges the file as it is on disk, so
-// two copies keep each other's keys and the last write of a key wins.
+// two copies keep each other's keys and the last write of a key wins. A store file that is a symbolic
+// link stays one: the file it points to is replaced, in that file's folder.
 class FileSettingsStore final : public QObject, public SettingsStore
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
 
     QString read(const QString& key, const QString& defaultText) override;
     void write(const QString& key, const QString& text) override;
+    // For the end of the program or of the session, when no window waits on the event loop: waits for
+    // another copy's lock within a few seconds. A refusal is left to the retry and, at the end, to the
+    // one line that says what is lost.
     void flush() override;
 
     QString filePath() const;
@@ -46,6 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How long a replace waits for another copy's lock.
+    enum class LockWait { None, Brief, AtEnd };
+
     struct Stamp
     {
         dev_t device = 0;
@@ -63,13 +71,16 @@ private:
     // Reads the file into `file`; false (with `error`) only when it exists and cannot be read.
     bool loadFile(ConfFile& file, QString& error);
     void adopt(const ConfFile& file);
-    bool tryFlush(bool waitForLock);
+    // A refusal is reported (once until a replace succeeds) when `report` is set.
+    bool tryFlush(LockWait wait, bool report);
+    void flushAtEnd();
     bool replaceLocked(QString& error);
     bool writeReplacement(const QByteArray& bytes, QString& error);
     bool ensureFolder(QString& error);
-    bool lock(bool wait, QString& error);
+    bool lock(LockWait wait, QString& error);
     void unlock();
     void removeLeftoverTemporaryFiles();
+    void removeLeftoverTemporaryFilesIn(const QByteArray& folder);
     void scheduleFlush();
     void autoFlush();
 
@@ -93,6 +104,11 @@ private:
     int m_lockFd = -1;
     bool m_flushPosted = false;
     bool m_failing = false;
+    bool m_failureReported = false;
+    // Since the last wait at the end ran out: an end right after it (the log-off's flushes, then the
+    // exit's) does not wait again.
+    QElapsedTimer m_endWaitRanOut;
+    QString m_lastError;
     QTimer* m_retryTimer = nullptr;
     quint64 m_replaces = 0;
 };

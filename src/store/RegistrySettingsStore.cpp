@@ -2,6 +2,8 @@
 // HKEY_CURRENT_USER\Software\QM_BBD\<section>.
 #include "store/SettingsStore.h"
 
+#include "platform/Report.h"
+
 #include <QSettings>
 
 namespace qmbbd {
@@ -23,10 +25,20 @@ public:
 
     void write(const QString& key, const QString& text) override { m_settings.setValue(key, text); }
 
-    void flush() override { m_settings.sync(); }
+    void flush() override
+    {
+        m_settings.sync();
+        // Said once: at log-off the clock's flush and the other windows' follow each other.
+        if (m_settings.status() == QSettings::AccessError && !m_reported) {
+            reportFailure(QStringLiteral("settings could not be saved to the registry key %1")
+                              .arg(m_settings.fileName()));
+            m_reported = true;
+        }
+    }
 
 private:
     QSettings m_settings;
+    bool m_reported = false;
 };
 
 } // namespace

@@ -15,7 +15,8 @@ public:
     // Stores `text` under `key`; a later read returns it at once. Writes made in one event handler
     // reach the disk together, before the program handles its next event.
     virtual void write(const QString& key, const QString& text) = 0;
-    // Puts pending writes on disk now.
+    // Puts pending writes on disk now: for the end of the program or of the session, when nothing waits
+    // on the event loop (it may wait a few seconds for another running copy).
     virtual void flush() = 0;
 };
 

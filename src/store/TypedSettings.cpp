@@ -1,10 +1,11 @@
 #include "store/TypedSettings.h"
 
+#include "platform/Report.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qmbbd {
@@ -13,8 +14,8 @@ namespace {
 
 void reportBadValue(const Key& key, const QString& stored, const char* why)
 {
-    std::fprintf(stderr, "qm-bbd: settings key \"%s\" holds \"%s\", %s; using %s\n", qUtf8Printable(key.name),
-                 qUtf8Printable(stored), why, qUtf8Printable(key.defaultText));
+    reportFailure(QStringLiteral("settings key \"%1\" holds %2, %3; using %4")
+                      .arg(key.name, quotedForReport(stored), QLatin1String(why), key.defaultText));
 }
 
 // A number in the regional format or the C format, surrounding spaces allowed; nullopt when the text

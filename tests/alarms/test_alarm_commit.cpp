@@ -105,6 +105,9 @@ private Q_SLOTS:
     void tickedSlotUnderMasterOffStaysDisarmed();
     void untickedSlotIsDisarmedAtOnce();
     void autoCloseFromNotificationIsOverwritten();
+    void masterStoredOffByAnotherCopyArmsNothing();
+    void longStoredTextsSurviveAnUnchangedOk_data();
+    void longStoredTextsSurviveAnUnchangedOk();
     void okClosesAndDeletesTheWindow();
 };
 
@@ -290,6 +293,50 @@ void AlarmCommitTest::autoCloseFromNotificationIsOverwritten()
     QCOMPARE(e.stored(QStringLiteral("ALARM_8_MESSAGE_AUTO_CLOSE_TICKBOX")), QStringLiteral("1"));
     QVERIFY(!e.table.slot(3).autoClose);
     QVERIFY(e.table.slot(8).autoClose);
+}
+
+void AlarmCommitTest::masterStoredOffByAnotherCopyArmsNothing()
+{
+    Editor e;
+    fillStore(e, true);
+    e.table.load(e.fakes.store);
+    e.table.applyArmingRule();
+    QVERIFY(e.table.slot(3).armed);
+    // Another running copy switched the alarms off; this clock still holds them on.
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("0"));
+    e.open();
+    QVERIFY(!e.master()->isChecked());
+    e.ok()->click();
+    QVERIFY(!e.table.alarmsEnabled);
+    for (int n = 1; n <= 10; ++n)
+        QVERIFY2(!e.table.slot(n).armed, qPrintable(key("slot %1", n)));
+    QCOMPARE(e.stored(QStringLiteral("ENABLE_ALARMS_TICKBOX")), QStringLiteral("0"));
+}
+
+void AlarmCommitTest::longStoredTextsSurviveAnUnchangedOk_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("12-hour time") << "ALARM_%1_TIME_TEXTBOX"
+                                  << "10:30:00 PM";
+    QTest::newRow("time longer than any of the clock") << "ALARM_%1_TIME_TEXTBOX"
+                                                       << "10:30:00 in the evening";
+    const QString huge = QString(40000, QLatin1Char('x'));
+    QTest::newRow("name") << "ALARM_%1_NAME_TEXTBOX" << huge;
+    QTest::newRow("message") << "ALARM_%1_MESSAGE_TEXTBOX" << huge;
+    QTest::newRow("command") << "ALARM_%1_RUN_COMMAND_TEXTBOX" << (QStringLiteral("echo ") + huge);
+}
+
+void AlarmCommitTest::longStoredTextsSurviveAnUnchangedOk()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    Editor e;
+    const QString k = key(qPrintable(family), 4);
+    e.put(k, text);
+    e.open();
+    e.ok()->click();
+    QCOMPARE(e.stored(k), text);
 }
 
 void AlarmCommitTest::okClosesAndDeletesTheWindow()

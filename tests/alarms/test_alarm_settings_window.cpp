@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimeZone>
 
 using namespace qmbbd;
 using namespace qmbbd::test;
@@ -89,9 +90,16 @@ private Q_SLOTS:
     void slotOnEnablesRunHiddenAndAutoClose();
     void runHiddenFollowsTheLastRule();
     void timeBoxTakesAnyTextUpToEight();
+    void timeBoxTakesEveryTextOfTheRegion_data();
+    void timeBoxTakesEveryTextOfTheRegion();
     void firingHint_data();
     void firingHint();
+    void firingHintSaysWhichSwitchIsOff_data();
+    void firingHintSaysWhichSwitchIsOff();
+    void firingHintAcrossDaylightSaving_data();
+    void firingHintAcrossDaylightSaving();
     void firingHintFollowsTyping();
+    void commandHintsFollowTyping();
     void closeBoxKeepsOnlyMasterAndPlacement();
     void testButtonOpensTestWindowOverEditor();
 };
@@ -249,6 +257,10 @@ void AlarmSettingsWindowTest::okHoldsTheFocus()
     e.window->show();
     QVERIFY(QTest::qWaitForWindowActive(e.window));
     QCOMPARE(QApplication::focusWidget(), e.ok());
+    // Enter presses the focused button: OK commits and closes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(e.window.isNull());
+    QCOMPARE(e.stored(QStringLiteral("ALARM_1_TIME_TEXTBOX")), QStringLiteral("00:00:00"));
 }
 
 void AlarmSettingsWindowTest::loadingReadsInOrder()
@@ -447,6 +459,40 @@ void AlarmSettingsWindowTest::timeBoxTakesAnyTextUpToEight()
     QVERIFY(isUsable(time));
 }
 
+void AlarmSettingsWindowTest::timeBoxTakesEveryTextOfTheRegion_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("C") << "C" << 8;
+    QTest::newRow("en_US") << "en_US" << 11;
+    QTest::newRow("ja_JP") << "ja_JP" << 9;
+    QTest::newRow("ar_EG") << "ar_EG" << 10;
+}
+
+void AlarmSettingsWindowTest::timeBoxTakesEveryTextOfTheRegion()
+{
+    QFETCH(QString, region);
+    QFETCH(int, limit);
+    Editor e;
+    QLocale::setDefault(QLocale(region));
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 7, 1, 0, 0, 0, 0);
+    e.open();
+    QLineEdit* time = e.slot(7).time;
+    QCOMPARE(time->maxLength(), limit);
+    // Typed as the clock shows it, the latest text of the day is taken whole and fires.
+    const QString latest = timeText(QTime(23, 59, 59), QLocale());
+    time->clear();
+    time->insert(latest);
+    QCOMPARE(time->text(), latest);
+    QVERIFY(time->toolTip().startsWith(QStringLiteral("fires at ")));
+    // ... and shows whole in the box.
+    const QFontMetricsF metrics(time->font());
+    QVERIFY(metrics.horizontalAdvance(latest) < time->width() - 6);
+    QVERIFY(time->font().pointSizeF() <= 8.25);
+    QLocale::setDefault(QLocale::c());
+}
+
 void AlarmSettingsWindowTest::firingHint_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -455,15 +501,19 @@ void AlarmSettingsWindowTest::firingHint_data()
     const QLocale c = QLocale::c();
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     // The clock reads 12:00:00.
-    QTest::newRow("hours ahead") << c << QStringLiteral("15:12:30") << QStringLiteral("fires at 15:12:30, in 3 h 12 min");
-    QTest::newRow("minutes ahead") << c << QStringLiteral("12:07:00") << QStringLiteral("fires at 12:07:00, in 7 min");
-    QTest::newRow("seconds ahead") << c << QStringLiteral("12:00:45") << QStringLiteral("fires at 12:00:45, in 45 s");
-    QTest::newRow("earlier today: tomorrow") << c << QStringLiteral("07:30:00")
-                                             << QStringLiteral("fires at 07:30:00, in 19 h 30 min");
-    QTest::newRow("this very second: tomorrow") << c << QStringLiteral("12:00:00")
-                                                << QStringLiteral("fires at 12:00:00, in 24 h 0 min");
-    QTest::newRow("midnight") << c << QStringLiteral("00:00:00") << QStringLiteral("fires at 00:00:00, in 12 h 0 min");
-    const QString never = QStringLiteral("never fires: the clock shows times like 12:00:00");
+    QTest::newRow("hours ahead") << c << QStringLiteral("15:12:30")
+                                 << QStringLiteral("fires at 15:12:30, in 3 h 12 min");
+    QTest::newRow("minutes ahead") << c << QStringLiteral("12:07:00")
+                                   << QStringLiteral("fires at 12:07:00, in 7 min");
+    QTest::newRow("seconds ahead") << c << QStringLiteral("12:00:45")
+                                   << QStringLiteral("fires at 12:00:45, in 45 s");
+    QTest::newRow("earlier today: tomorrow")
+        << c << QStringLiteral("07:30:00") << QStringLiteral("fires at 07:30:00, in 19 h 30 min");
+    QTest::newRow("this very second: tomorrow")
+        << c << QStringLiteral("12:00:00") << QStringLiteral("fires at 12:00:00, in 24 h 0 min");
+    QTest::newRow("midnight") << c << QStringLiteral("00:00:00")
+                              << QStringLiteral("fires at 00:00:00, in 12 h 0 min");
+    const QString never = QStringLiteral("never fires: the clock shows times like 07:30:00");
     QTest::newRow("no seconds") << c << QStringLiteral("07:30") << never;
     QTest::newRow("no leading zero") << c << QStringLiteral("7:30:00") << never;
     QTest::newRow("trailing space") << c << QStringLiteral("07:30:0 ") << never;
@@ -472,10 +522,25 @@ void AlarmSettingsWindowTest::firingHint_data()
     // Regional data decide the space before AM/PM; take the clock's own.
     const QString afternoon = timeText(QTime(15, 12, 30), us);
     QVERIFY(afternoon.startsWith(QStringLiteral("3:12:30")) && afternoon.endsWith(QStringLiteral("PM")));
-    QTest::newRow("12-hour clock") << us << afternoon << (QStringLiteral("fires at ") + afternoon + QStringLiteral(", in 3 h 12 min"));
-    QTest::newRow("24-hour text on a 12-hour clock")
-        << us << QStringLiteral("15:12:30")
-        << (QStringLiteral("never fires: the clock shows times like ") + timeText(QTime(12, 0, 0), us));
+    QTest::newRow("12-hour clock") << us << afternoon
+                                   << (QStringLiteral("fires at ") + afternoon +
+                                       QStringLiteral(", in 3 h 12 min"));
+    const QString usExample =
+        QStringLiteral("never fires: the clock shows times like ") + timeText(QTime(7, 30, 0), us);
+    QVERIFY(usExample.endsWith(QStringLiteral("7:30:00 AM")));
+    QTest::newRow("24-hour text on a 12-hour clock") << us << QStringLiteral("15:12:30") << usExample;
+    QTest::newRow("12-hour text without its day period") << us << QStringLiteral("3:12:30") << usExample;
+    // Regions with digits of their own: the clock's text has them, so text with ASCII digits never fires.
+    for (const QLocale& own : {QLocale(QStringLiteral("ar_EG")), QLocale(QStringLiteral("fa_IR"))}) {
+        const QString theirs = timeText(QTime(15, 12, 30), own);
+        QVERIFY(!theirs.contains(QLatin1Char('3')));
+        const QString name = own.name();
+        QTest::newRow(qPrintable(name + QStringLiteral(" digits")))
+            << own << theirs << (QStringLiteral("fires at ") + theirs + QStringLiteral(", in 3 h 12 min"));
+        QTest::newRow(qPrintable(name + QStringLiteral(" with ASCII digits")))
+            << own << timeText(QTime(15, 12, 30), c)
+            << (QStringLiteral("never fires: the clock shows times like ") + timeText(QTime(7, 30, 0), own));
+    }
 }
 
 void AlarmSettingsWindowTest::firingHint()
@@ -484,7 +549,65 @@ void AlarmSettingsWindowTest::firingHint()
     QFETCH(QString, text);
     QFETCH(QString, hint);
     const QDateTime noon(QDate(2026, 12, 15), QTime(12, 0, 0, 400));
-    QCOMPARE(qmbbd::firingHint(text, noon, locale), hint);
+    QCOMPARE(qmbbd::firingHint(text, {}, noon, locale), hint);
+}
+
+void AlarmSettingsWindowTest::firingHintSaysWhichSwitchIsOff_data()
+{
+    QTest::addColumn<bool>("alarm");
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("alarm off") << false << true << QStringLiteral("15:00:00")
+                               << QStringLiteral("does not fire: this alarm is off");
+    QTest::newRow("master off") << true << false << QStringLiteral("15:00:00")
+                                << QStringLiteral("does not fire: Enable Alarms is off");
+    QTest::newRow("both off") << false << false << QStringLiteral("15:00:00")
+                              << QStringLiteral("does not fire: this alarm and Enable Alarms are off");
+    QTest::newRow("off and never shown")
+        << false << true << QStringLiteral("3 PM")
+        << QStringLiteral("does not fire: this alarm is off; the clock shows times like 07:30:00");
+}
+
+void AlarmSettingsWindowTest::firingHintSaysWhichSwitchIsOff()
+{
+    QFETCH(bool, alarm);
+    QFETCH(bool, master);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    const QDateTime noon(QDate(2026, 12, 15), QTime(12, 0, 0));
+    QCOMPARE(qmbbd::firingHint(text, {alarm, master}, noon, QLocale::c()), hint);
+}
+
+void AlarmSettingsWindowTest::firingHintAcrossDaylightSaving_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    const QTimeZone berlin("Europe/Berlin");
+    // Clocks go forward from 02:00 to 03:00 on 29 March 2026 and back from 03:00 to 02:00 on 25 October.
+    const QDateTime beforeSpring(QDate(2026, 3, 29), QTime(1, 0, 0), berlin);
+    const QDateTime beforeAutumn(QDate(2026, 10, 25), QTime(0, 30, 0), berlin);
+    QTest::newRow("spring: an hour shorter")
+        << beforeSpring << QStringLiteral("04:00:00") << QStringLiteral("fires at 04:00:00, in 2 h 0 min");
+    QTest::newRow("spring: a time the day skips fires the next day")
+        << beforeSpring << QStringLiteral("02:30:00") << QStringLiteral("fires at 02:30:00, in 24 h 30 min");
+    QTest::newRow("autumn: an hour longer")
+        << beforeAutumn << QStringLiteral("03:30:00") << QStringLiteral("fires at 03:30:00, in 4 h 0 min");
+    QTest::newRow("autumn: the first of a time shown twice")
+        << beforeAutumn << QStringLiteral("02:15:00") << QStringLiteral("fires at 02:15:00, in 1 h 45 min");
+    QTest::newRow("autumn: the second showing")
+        << QDateTime(QDate(2026, 10, 25), QTime(2, 30, 0), berlin).addSecs(-3600)
+        << QStringLiteral("02:15:00") << QStringLiteral("fires at 02:15:00, in 45 min");
+}
+
+void AlarmSettingsWindowTest::firingHintAcrossDaylightSaving()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    QVERIFY(now.isValid());
+    QCOMPARE(qmbbd::firingHint(text, {}, now, QLocale::c()), hint);
 }
 
 void AlarmSettingsWindowTest::firingHintFollowsTyping()
@@ -498,13 +621,42 @@ void AlarmSettingsWindowTest::firingHintFollowsTyping()
     QCOMPARE(time->toolTip(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
     time->selectAll();
     QTest::keyClicks(time, QStringLiteral("06:3"));
-    QCOMPARE(time->toolTip(), QStringLiteral("never fires: the clock shows times like 06:00:00"));
+    QCOMPARE(time->toolTip(), QStringLiteral("never fires: the clock shows times like 07:30:00"));
     QTest::keyClicks(time, QStringLiteral("0:00"));
     QCOMPARE(time->toolTip(), QStringLiteral("fires at 06:30:00, in 30 min"));
     // Nothing but the hint changes.
     QVERIFY(isUsable(time));
     QCOMPARE(time->text(), QStringLiteral("06:30:00"));
     QCOMPARE(e.fakes.store.writes.size(), 1);
+
+    // The switches as the editor shows them.
+    e.slot(2).tick->setChecked(false);
+    QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm is off"));
+    e.master()->setChecked(false);
+    QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm and Enable Alarms are off"));
+}
+
+void AlarmSettingsWindowTest::commandHintsFollowTyping()
+{
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 4, 1, 0, 1, 0, 0);
+    e.put(QStringLiteral("ALARM_4_RUN_COMMAND_TEXTBOX"), QStringLiteral("xmessage 'Time to go'"));
+    e.open();
+    // Every command box, greyed or not, says what its line would start (the fake finds all in /fake/bin).
+    const QString designed = QStringLiteral("program: /fake/bin/Run\nargument 1: Command");
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        if (n != 4)
+            QCOMPARE(e.slot(n).command->toolTip(), designed);
+    }
+    QLineEdit* command = e.slot(4).command;
+    QCOMPARE(command->toolTip(),
+             QStringLiteral("program: /fake/bin/xmessage\nargument 1: 'Time\nargument 2: to\nargument 3: go'"));
+    command->selectAll();
+    QTest::keyClicks(command, QStringLiteral("touch x"));
+    QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/touch\nargument 1: x"));
+    QCOMPARE(e.fakes.store.writes.size(), 1);
+    QVERIFY(e.fakes.launcher.starts.isEmpty());
 }
 
 void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement()

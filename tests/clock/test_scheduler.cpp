@@ -27,6 +27,8 @@ class LoggingLauncher final : public Launcher
 public:
     explicit LoggingLauncher(QStringList& log) : m_log(log) {}
     QString failure;
+    // The scheduler only starts; it never asks beforehand.
+    CommandCheck check(const QString&) const override { return {}; }
     QString start(const QString& commandLine, bool hidden) override
     {
         m_log.append((hidden ? QStringLiteral("hidden ") : QStringLiteral("normal ")) + commandLine);

@@ -92,6 +92,11 @@ def binary_path():
 # ---------------------------------------------------------------- store file
 
 
+def section_of(binary):
+    """The store section of a program started by this path: its file name as given, nothing stripped."""
+    return os.path.basename(binary)
+
+
 def decode_value(text):
     """Decodes a stored value: \\\\ is a backslash, \\n and \\r line breaks; any other backslash stays."""
     out = []
@@ -277,13 +282,17 @@ class XSession:
             _SESSIONS.remove(self)
 
     def env(self, **extra):
-        """Environment for a client of this display (C.UTF-8 locale; no Wayland); extra overrides."""
+        """Environment for a client of this display (C.UTF-8 locale; no Wayland); extra overrides, None unsets."""
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "XDG_SESSION_TYPE"):
             env.pop(name, None)
         env.update(DISPLAY=self.display or "", LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    XDG_RUNTIME_DIR=self.runtime_dir)
-        env.update({k: v for k, v in extra.items() if v is not None})
+        for name, value in extra.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
 
     def spawn(self, args, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=()):
@@ -442,9 +451,9 @@ class App:
 
     def __init__(self, session, binary, config_home, extra_env):
         self.config_home = config_home
-        self.section = os.path.splitext(os.path.basename(binary))[0]
+        self.section = section_of(binary)
         self._stderr_path = os.path.join(session.tmp, f"app-{time.monotonic_ns()}.stderr")
-        env = session.env(XDG_CONFIG_HOME=config_home, QT_QPA_PLATFORM="xcb", **extra_env)
+        env = session.env(XDG_CONFIG_HOME=config_home, **({"QT_QPA_PLATFORM": "xcb"} | extra_env))
         with open(self._stderr_path, "wb") as err:
             self.proc = session.spawn([binary], env=env, stdout=subprocess.DEVNULL, stderr=err)
         self.started = time.monotonic()
@@ -510,8 +519,7 @@ class E2ETest(unittest.TestCase):
     def start_clock(self, store=None, binary=None, env=None):
         """Starts qm-bbd in this test's store (optionally written first from a dict); returns an App."""
         if store is not None:
-            write_store(self.config_home, store,
-                        os.path.splitext(os.path.basename(binary or binary_path()))[0])
+            write_store(self.config_home, store, section_of(binary or binary_path()))
         app = self.x.start_clock(self.config_home, binary, env)
         self.apps.append(app)
         return app

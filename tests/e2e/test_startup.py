@@ -18,21 +18,25 @@ class Startup(harness.E2ETest):
         self.assertEqual(self.x.find_windows(harness.CLOCK_CAPTION), [])
         self.assertEqual(clock.stderr_text(), "")
 
-    def test_a_renamed_copy_reads_and_writes_only_its_own_section(self):
-        copy = os.path.join(self.config_home, "kitchen-clock")
-        shutil.copy(harness.binary_path(), copy)
-        own = {"CLOCK-MAIN-Left": "3000", "CLOCK-MAIN-Top": "1995"}
-        other = {"CLOCK-MAIN-Left": "6000", "CLOCK-MAIN-Top": "6000", "CLOCK-MAIN-Width": "6000"}
-        harness.write_store(self.config_home, other, "qm-bbd")
+    def test_another_name_reads_and_writes_only_its_own_section(self):
+        # The name the program is started by counts: a link is not the file it points to, and on Linux a
+        # dot in the name is part of it.
+        for name, make in (("kitchen-clock", os.symlink), ("clock.v2", shutil.copy)):
+            with self.subTest(name=name):
+                path = os.path.join(self.config_home, name)
+                make(harness.binary_path(), path)
+                own = {"CLOCK-MAIN-Left": "3000", "CLOCK-MAIN-Top": "1995"}
+                other = {"CLOCK-MAIN-Left": "6000", "CLOCK-MAIN-Top": "6000", "CLOCK-MAIN-Width": "6000"}
+                harness.write_store(self.config_home, other, "qm-bbd")
 
-        clock = self.start_clock(store=own, binary=copy)
-        wid = self.x.wait_window(harness.CLOCK_CAPTION)
-        self.assertEqual(self.x.frame_geometry(wid), (200, 133, 233, 82))
-        self.x.close_window(wid)
+                clock = self.start_clock(store=own, binary=path)
+                wid = self.x.wait_window(harness.CLOCK_CAPTION)
+                self.assertEqual(self.x.frame_geometry(wid), (200, 133, 233, 82))
+                self.x.close_window(wid)
 
-        self.assertEqual(clock.wait_exit(), 0)
-        self.assertEqual(harness.read_store(self.config_home, "kitchen-clock"), own)
-        self.assertEqual(harness.read_store(self.config_home, "qm-bbd"), other)
+                self.assertEqual(clock.wait_exit(), 0)
+                self.assertEqual(harness.read_store(self.config_home, name), own)
+                self.assertEqual(harness.read_store(self.config_home, "qm-bbd"), other)
 
 
 if __name__ == "__main__":

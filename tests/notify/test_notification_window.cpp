@@ -65,6 +65,8 @@ class NotificationWindowTest : public QObject
     void runNow_data();
     void runNow();
     void escapePressesRunNow();
+    void enterPressesTheFocusedButton();
+    void onlyALeftDoubleClickTogglesTheCountdown();
     void failedCommandKeepsWindowOpen();
     void closePaths_data();
     void closePaths();
@@ -167,9 +169,9 @@ void NotificationWindowTest::design()
     QVERIFY(!f.box("ALARM_NUMBER_LEFT_TEXTBOX")->isReadOnly());
     QVERIFY(!f.countdownBox()->isReadOnly());
 
-    // No default button: Enter presses nothing.
+    // No default button: Enter presses only the button that has the focus.
     for (QPushButton* b : f.window->findChildren<QPushButton*>())
-        QVERIFY(!b->isDefault() && !b->autoDefault());
+        QVERIFY(!b->isDefault() && b->autoDefault());
 
     // Keyboard order, skipping the disabled tick boxes of a slot window.
     const char* order[] = {"ALARM_NOTIFICATION_MESSAGE_TEXTBOX",
@@ -201,6 +203,10 @@ void NotificationWindowTest::caption_data()
                            << QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Wake up");
     QTest::newRow("empty name") << QString()
                                 << QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - ");
+    // Qt would take "[*]" for the place of a modified mark and drop it.
+    QTest::newRow("[*] as typed") << QStringLiteral("Backup [*] [*][*]")
+                                  << QStringLiteral(
+                                         "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Backup [*] [*][*]");
 }
 
 void NotificationWindowTest::caption()
@@ -210,7 +216,8 @@ void NotificationWindowTest::caption()
     NotifyFixture f;
     f.table.slot(10).name = name;
     f.open(10);
-    QCOMPARE(f.window->windowTitle(), caption);
+    // What the title bar shows.
+    QCOMPARE(f.window->windowHandle()->title(), caption);
     QCOMPARE(f.window->objectName(), QStringLiteral("QM_BBD_ALARM_10_NOTIFICATION_WINDOW"));
 }
 
@@ -393,6 +400,37 @@ void NotificationWindowTest::escapePressesRunNow()
     QTest::keyClick(f.box("ALARM_NAME_TEXTBOX"), Qt::Key_Return);
     QVERIFY(!f.closed());
     QCOMPARE(f.fakes.launcher.starts.size(), 2);
+}
+
+void NotificationWindowTest::enterPressesTheFocusedButton()
+{
+    NotifyFixture f;
+    f.table.slot(4).runCommand = true;
+    f.fakes.store.values.insert(QStringLiteral("ALARM_4_MESSAGE_AUTO_CLOSE_TICKBOX"), QStringLiteral("1"));
+    f.open(4);
+    QVERIFY(QTest::qWaitForWindowActive(f.window));
+    QTest::keyClick(f.button("RUN_NOW_BUTTON"), Qt::Key_Return);
+    QCOMPARE(f.fakes.launcher.starts.size(), 1);
+    QTest::keyClick(f.startStop(), Qt::Key_Enter);
+    QCOMPARE(f.startStop()->text(), start);
+    QVERIFY(!f.closed());
+    QTest::keyClick(f.button("OK_BUTTON"), Qt::Key_Return);
+    QVERIFY(f.closed());
+}
+
+void NotificationWindowTest::onlyALeftDoubleClickTogglesTheCountdown()
+{
+    NotifyFixture f;
+    f.open(2);
+    QVERIFY(!f.countdownTimer()->isActive());
+    for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseDClick(f.countdownBox(), other);
+        QVERIFY(!f.countdownTimer()->isActive());
+        QCOMPARE(f.countdownBox()->text(), off);
+    }
+    QTest::mouseDClick(f.countdownBox(), Qt::LeftButton);
+    QVERIFY(f.countdownTimer()->isActive());
+    QCOMPARE(f.countdownBox()->text(), ten);
 }
 
 void NotificationWindowTest::failedCommandKeepsWindowOpen()

@@ -16,6 +16,7 @@ class TestNotificationTest : public QObject
     void commandAreaRule();
     void runNow_data();
     void runNow();
+    void commandHintFollowsTyping();
     void countdownCloses();
     void closeStoresOnlyPlace_data();
     void closeStoresOnlyPlace();
@@ -122,6 +123,28 @@ void TestNotificationTest::runNow()
     const FakeLauncher::Start expected{QStringLiteral("sh -c 'echo hi'"), hidden};
     QCOMPARE(f.fakes.launcher.starts, (QList<FakeLauncher::Start>{expected, expected}));
     QVERIFY(!f.closed());
+}
+
+void TestNotificationTest::commandHintFollowsTyping()
+{
+    NotifyFixture f;
+    QWidget owner;
+    f.window =
+        qobject_cast<NotificationWindow*>(openTestNotificationWindow(f.fakes.services(), f.table, &owner));
+    QLineEdit* command = f.box("ALARM_RUN_COMMAND_TEXTBOX");
+    // What the launcher's own check finds (the fake finds every program in /fake/bin).
+    QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/Run\nargument 1: Command"));
+
+    f.tick("ALARM_RUN_COMMAND_TICKBOX")->click();
+    command->clear();
+    QTest::keyClicks(command, QStringLiteral("notify-send hi"));
+    QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/notify-send\nargument 1: hi"));
+    f.fakes.launcher.failure = QStringLiteral("not found on PATH");
+    QTest::keyClicks(command, QStringLiteral("!"));
+    QCOMPARE(command->toolTip(), QStringLiteral("program: notify-send: not found on PATH\nargument 1: hi!"));
+    // Nothing but the tooltip: no start, no store.
+    QVERIFY(f.fakes.launcher.starts.isEmpty());
+    QVERIFY(f.fakes.store.writes.isEmpty());
 }
 
 void TestNotificationTest::countdownCloses()

@@ -1,7 +1,9 @@
+#include "platform/CommandHint.h"
 #include "platform/Launcher.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,9 +11,14 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 using namespace qmbbd;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -43,11 +50,6 @@ const QByteArray pidScript = "#!/bin/sh\n"
                              "echo $$ $PPID > \"$1.part\"; mv \"$1.part\" \"$1\"\n"
                              "exec sleep 60\n";
 
-QString quoted(const QString& word)
-{
-    return QLatin1Char('"') + word + QLatin1Char('"');
-}
-
 QStringList lines(const QString& path)
 {
     QFile file(path);
@@ -63,8 +65,7 @@ QStringList lines(const QString& path)
 QStringList standardStreams(const QString& pid)
 {
     QStringList result;
-    for (int fd = 0; fd <= 2; ++fd)
-    {
+    for (int fd = 0; fd <= 2; ++fd) {
         char target[4096];
         const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLocal8Bit();
         const ssize_t size = ::readlink(link.constData(), target, sizeof target);
@@ -91,16 +92,29 @@ QList<pid_t> childrenOfThisProcess()
     return children;
 }
 
+// A child that was not among `before`, or 0.
+pid_t newChild(const QList<pid_t>& before)
+{
+    for (pid_t pid : childrenOfThisProcess()) {
+        if (!before.contains(pid))
+            return pid;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestLauncher : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void createsAFile();
+    void splits_data();
+    void splits();
     void argumentsArriveUnchanged();
+    void childGetsTheEnvironmentOfItsMaking();
     void streams_data();
     void streams();
     void noDescriptorLeaks();
@@ -108,13 +122,19 @@ private Q_SLOTS:
     void searchesPathLikeExec();
     void refuses_data();
     void refuses();
+    void hint_data();
+    void hint();
     void cleanupTestCase();
 
-private:
+  private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A launcher made while PATH starts with these folders of the test's own; it lives as long as the
+    // test, so that it collects what it started.
+    Launcher& launcherWithPath(const QStringList& folders);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Launcher> m_launcher = makeLauncher();
+    std::vector<std::unique_ptr<Launcher>> m_launchers;
 };
 
 void TestLauncher::initTestCase()
@@ -136,20 +156,132 @@ void TestLauncher::createsAFile()
     QTRY_VERIFY(QFile::exists(target));
 }
 
+void TestLauncher::splits_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("fix");
+    const QString home = qEnvironmentVariable("HOME");
+    const QString noProblem = QStringLiteral("not found on PATH"); // every program here is made up
+    const auto words = [&](const char* line, const QStringList& expected) {
+        QTest::newRow(line) << QString::fromUtf8(line) << expected << noProblem << QString();
+    };
+    words("qmbbd-x a  b\tc", {u"qmbbd-x"_s, u"a"_s, u"b"_s, u"c"_s});
+    words("qmbbd-x 'a b' 'say \"hi\"' 'a\\b' '$HOME'",
+          {u"qmbbd-x"_s, u"a b"_s, u"say \"hi\""_s, u"a\\b"_s, u"$HOME"_s});
+    words("qmbbd-x \"a b\" \"it's\" \"\\\"q\\\"\" \"a\\b\"",
+          {u"qmbbd-x"_s, u"a b"_s, u"it's"_s, u"\"q\""_s, u"a\\b"_s});
+    words("qmbbd-x a\\ b \\'x \\\\ \\;", {u"qmbbd-x"_s, u"a b"_s, u"'x"_s, u"\\"_s, u";"_s});
+    words("qmbbd-x ~ ~/x '~' a~", {u"qmbbd-x"_s, home, home + u"/x"_s, u"~"_s, u"a~"_s});
+    words("qmbbd-x $HOME ${HOME}/x \"$HOME\" '$HOME'",
+          {u"qmbbd-x"_s, home, home + u"/x"_s, home, u"$HOME"_s});
+    words("qmbbd-x $QMBBD_UNSET_VARIABLE a \"$QMBBD_UNSET_VARIABLE\"", {u"qmbbd-x"_s, u"a"_s, u""_s});
+    words("qmbbd-x '' \"\" a", {u"qmbbd-x"_s, u""_s, u""_s, u"a"_s});
+    words("qmbbd-x *.qmbbd-no-such-files", {u"qmbbd-x"_s, u"*.qmbbd-no-such-files"_s});
+    words("qmbbd-x 'a; b' \"c | d\" e\\&\\&f", {u"qmbbd-x"_s, u"a; b"_s, u"c | d"_s, u"e&&f"_s});
+
+    const auto needsShell = [](const char* name, const QString& line) {
+        QTest::newRow(name) << line << QStringList() << QStringLiteral("needs a shell")
+                            << QStringLiteral("sh -c '") + line + QLatin1Char('\'');
+    };
+    needsShell("operator ;", QStringLiteral("qmbbd-x a; qmbbd-y"));
+    needsShell("operator &&", QStringLiteral("qmbbd-x && qmbbd-y"));
+    needsShell("operator ||", QStringLiteral("qmbbd-x || qmbbd-y"));
+    needsShell("operator &", QStringLiteral("qmbbd-x &"));
+    needsShell("operator |", QStringLiteral("qmbbd-x | qmbbd-y"));
+    needsShell("operator >", QStringLiteral("qmbbd-x > out"));
+    needsShell("operator >>", QStringLiteral("qmbbd-x >> out"));
+    needsShell("operator <", QStringLiteral("qmbbd-x < in"));
+    needsShell("operator ( )", QStringLiteral("(qmbbd-x)"));
+    needsShell("operator { }", QStringLiteral("qmbbd-x {}"));
+    needsShell("line break", QStringLiteral("qmbbd-x\nqmbbd-y"));
+    needsShell("$( )", QStringLiteral("qmbbd-x $(id -u)"));
+    needsShell("backquotes", QStringLiteral("qmbbd-x `id -u`"));
+    needsShell("${NAME=word} sets a variable", QStringLiteral("qmbbd-x ${QMBBD_UNSET_VARIABLE=1}"));
+    needsShell("${NAME:?word} reports an error", QStringLiteral("qmbbd-x \"${QMBBD_UNSET_VARIABLE:?}\""));
+    QTest::newRow("fix quotes single quotes")
+        << QStringLiteral("printf '%s\\n' \"it's\" | sort") << QStringList()
+        << QStringLiteral("needs a shell")
+        << QStringLiteral("sh -c 'printf '\\''%s\\n'\\'' \"it'\\''s\" | sort'");
+
+    QTest::newRow("sh -c runs as typed")
+        << QStringLiteral("sh -c 'a; b > f'") << QStringList{u"sh"_s, u"-c"_s, u"a; b > f"_s} << QString()
+        << QString();
+    // Refused with the reason, and no fix that would be as wrong.
+    const auto unbalanced = [](const char* line, const char* problem) {
+        QTest::newRow(line) << QString::fromUtf8(line) << QStringList() << QString::fromUtf8(problem)
+                            << QString();
+    };
+    unbalanced("qmbbd-x 'a b", "a single quote (') is not closed");
+    unbalanced("qmbbd-x \"a b", "a double quote (\") is not closed");
+    unbalanced("qmbbd-x \"it's", "a double quote (\") is not closed");
+    unbalanced("qmbbd-x a\\", "it ends in a backslash");
+    unbalanced("qmbbd-x ${HOME", "a ${…} or $((…)) that cannot be expanded");
+    unbalanced("qmbbd-x $((QMBBD_UNSET_VARIABLE + 1))", "a ${…} or $((…)) that cannot be expanded");
+}
+
+void TestLauncher::splits()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, words);
+    QFETCH(QString, problem);
+    QFETCH(QString, fix);
+    const CommandCheck check = m_launcher->check(line);
+    QCOMPARE(check.words, words);
+    QCOMPARE(check.problem, problem);
+    QCOMPARE(check.fix, fix);
+    // The launcher refuses exactly what the check refuses, with the same reason.
+    if (!check.canStart())
+        QCOMPARE(m_launcher->start(line, true), check.reason());
+}
+
 void TestLauncher::argumentsArriveUnchanged()
 {
     const QString out = path(QStringLiteral("args.out"));
-    // Shell syntax stays literal; double quotes group and """ gives one quote, as QProcess splits.
-    const QString line = quoted(path(QStringLiteral("with space/args.sh"))) + QLatin1Char(' ') + out
-                         + QStringLiteral(" \"two words\" \"\"\"quoted\"\"\" $HOME * a;b >x | `id` ~ 'single' ''");
+    qputenv("QMBBD_TEST_VALUE", "a value");
+    const QString line = QLatin1Char('\'') + path(QStringLiteral("with space/args.sh")) +
+                         QStringLiteral("' ") + out +
+                         QStringLiteral(" 'two words' \"it's\" a\\ b '' \"$QMBBD_TEST_VALUE\" '*' 'a; b'");
     QCOMPARE(m_launcher->start(line, true), QString());
+    qunsetenv("QMBBD_TEST_VALUE");
     QTRY_VERIFY(QFile::exists(out));
-    const QStringList expected{QStringLiteral("two words"), QStringLiteral("\"quoted\""), QStringLiteral("$HOME"),
-                               QStringLiteral("*"),         QStringLiteral("a;b"),        QStringLiteral(">x"),
-                               QStringLiteral("|"),         QStringLiteral("`id`"),       QStringLiteral("~"),
-                               QStringLiteral("'single'"),  QStringLiteral("''")};
+    const QStringList expected{
+        QStringLiteral("two words"), QStringLiteral("it's"), QStringLiteral("a b"), QString(),
+        QStringLiteral("a value"),   QStringLiteral("*"),    QStringLiteral("a; b")};
     QCOMPARE(lines(out), expected);
-    QCOMPARE(lines(out), QProcess::splitCommand(line).mid(2));
+}
+
+void TestLauncher::childGetsTheEnvironmentOfItsMaking()
+{
+    // What the program sets for itself after making its launcher stays its own.
+    QList<QByteArray> atMaking;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        atMaking.append(QByteArray(*entry));
+    m_launchers.push_back(makeLauncher());
+    Launcher& launcher = *m_launchers.back();
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+
+    const QList<pid_t> before = childrenOfThisProcess();
+    const QString failure = launcher.start(QStringLiteral("sleep 60"), true);
+    qputenv("HOME", home);
+    qunsetenv("QT_XCB_NO_MITSHM");
+    qunsetenv("QT_QPA_PLATFORM");
+    QCOMPARE(failure, QString());
+    pid_t child = 0;
+    QTRY_VERIFY((child = newChild(before)) > 0);
+
+    // The environment it was started with, as the kernel keeps it: exactly the one of the making.
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(child));
+    QVERIFY(environment.open(QIODevice::ReadOnly));
+    QList<QByteArray> seen = environment.readAll().split('\0');
+    if (!seen.isEmpty() && seen.constLast().isEmpty())
+        seen.removeLast();
+    ::kill(child, SIGTERM);
+    QCOMPARE(seen, atMaking);
 }
 
 void TestLauncher::streams_data()
@@ -173,8 +305,8 @@ void TestLauncher::streams()
                                      [&prefix](const QString& l) { return l.startsWith(prefix); });
         seen.append(it == record.end() ? QString() : it->mid(prefix.size()));
     }
-    const QStringList expected = hidden ? QStringList(3, QStringLiteral("/dev/null"))
-                                        : standardStreams(QString::number(::getpid()));
+    const QStringList expected =
+        hidden ? QStringList(3, QStringLiteral("/dev/null")) : standardStreams(QString::number(::getpid()));
     QCOMPARE(seen, expected);
 }
 
@@ -221,21 +353,31 @@ void TestLauncher::searchesPathLikeExec()
     QVERIFY(dir.mkpath(QStringLiteral("bin3")));
     writeFile(path(QStringLiteral("bin2/qmbbd-probe")), argsScript, plain);
     writeFile(path(QStringLiteral("bin3/qmbbd-probe")), argsScript, executable);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin1")) + QLatin1Char(':') + path(QStringLiteral("bin2"))
-                                      + QLatin1Char(':') + path(QStringLiteral("bin3")) + QLatin1Char(':'))
-                        + savedPath);
     const QString out = path(QStringLiteral("probe.out"));
-    const QString found = m_launcher->start(QStringLiteral("qmbbd-probe ") + out + QStringLiteral(" found"), true);
-
+    // The launcher searches the PATH it was made with.
+    const QString found =
+        launcherWithPath({QStringLiteral("bin1"), QStringLiteral("bin2"), QStringLiteral("bin3")})
+            .start(QStringLiteral("qmbbd-probe ") + out + QStringLiteral(" found"), true);
     // With only the unexecutable one on PATH, the reason says so rather than "not found".
-    qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin2"))));
-    const QString refused = m_launcher->start(QStringLiteral("qmbbd-probe ") + out, true);
-    qputenv("PATH", savedPath);
+    const QString refused =
+        launcherWithPath({QStringLiteral("bin2")}).start(QStringLiteral("qmbbd-probe ") + out, true);
 
     QCOMPARE(found, QString());
     QTRY_COMPARE(lines(out), QStringList{QStringLiteral("found")});
-    QVERIFY2(refused.contains(QLatin1String("permission")), qPrintable(refused));
+    QCOMPARE(refused, path(QStringLiteral("bin2/qmbbd-probe")) + QStringLiteral(": not executable"));
+}
+
+Launcher& TestLauncher::launcherWithPath(const QStringList& folders)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    QStringList searchPath;
+    for (const QString& folder : folders)
+        searchPath.append(path(folder));
+    // The system's folders stay at the end: the helper scripts need their tools.
+    qputenv("PATH", QFile::encodeName(searchPath.join(QLatin1Char(':'))) + ':' + savedPath);
+    m_launchers.push_back(makeLauncher());
+    qputenv("PATH", savedPath);
+    return *m_launchers.back();
 }
 
 void TestLauncher::refuses_data()
@@ -245,10 +387,12 @@ void TestLauncher::refuses_data()
     QTest::newRow("empty") << QString() << QStringLiteral("empty");
     QTest::newRow("blank") << QStringLiteral("  \t ") << QStringLiteral("empty");
     QTest::newRow("only empty quotes") << QStringLiteral("\"\" \"\"") << QStringLiteral("empty");
-    QTest::newRow("not on PATH") << QStringLiteral("qmbbd-no-such-program-anywhere x") << QStringLiteral("not found");
+    QTest::newRow("not on PATH") << QStringLiteral("qmbbd-no-such-program-anywhere x")
+                                 << QStringLiteral("not found");
     QTest::newRow("missing path") << QStringLiteral("%1/nowhere/prog") << QStringLiteral("no such file");
     QTest::newRow("folder") << QStringLiteral("%1/with\" \"space") << QStringLiteral("folder");
-    QTest::newRow("no execute permission") << QStringLiteral("%1/noexec.sh") << QStringLiteral("permission");
+    QTest::newRow("no execute permission")
+        << QStringLiteral("%1/noexec.sh") << QStringLiteral("not executable");
     // Passes every check beforehand; the kernel refuses it, and that reason comes back from the child.
     QTest::newRow("executable but no program") << QStringLiteral("%1/garbage") << QStringLiteral("format");
 }
@@ -263,11 +407,62 @@ void TestLauncher::refuses()
     QVERIFY2(reason.contains(reasonMentions), qPrintable(reason));
 }
 
+void TestLauncher::hint_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("tooltip");
+    // %1 is the test's folder, whose hintbin is the whole PATH.
+    QTest::newRow("found, with arguments")
+        << u"qmbbd-probe 'Wake up' Now"_s
+        << u"program: %1/hintbin/qmbbd-probe\nargument 1: Wake up\nargument 2: Now"_s;
+    QTest::newRow("no arguments") << u"  qmbbd-probe  "_s << u"program: %1/hintbin/qmbbd-probe"_s;
+    QTest::newRow("empty argument")
+        << u"qmbbd-probe '' x"_s << u"program: %1/hintbin/qmbbd-probe\nargument 1: (empty)\nargument 2: x"_s;
+    QTest::newRow("quoted operator")
+        << u"qmbbd-probe -c 'a; b'"_s
+        << u"program: %1/hintbin/qmbbd-probe\nargument 1: -c\nargument 2: a; b"_s;
+    QTest::newRow("not on PATH") << u"qmbbd-none 'a b'"_s
+                                 << u"program: qmbbd-none: not found on PATH\nargument 1: a b"_s;
+    QTest::newRow("not executable") << u"qmbbd-plain"_s
+                                    << u"program: %1/hintbin/qmbbd-plain: not executable"_s;
+    QTest::newRow("a folder") << u"%1/hintbin"_s << u"program: %1/hintbin: a folder"_s;
+    QTest::newRow("no such file") << u"%1/hintbin/none -x"_s
+                                  << u"program: %1/hintbin/none: no such file\nargument 1: -x"_s;
+    QTest::newRow("needs a shell")
+        << u"qmbbd-probe a; qmbbd-probe b"_s
+        << u"cannot run: needs a shell\nwrite: sh -c 'qmbbd-probe a; qmbbd-probe b'"_s;
+    QTest::newRow("single quote in the fix")
+        << u"qmbbd-probe \"it's\" > f"_s
+        << u"cannot run: needs a shell\nwrite: sh -c 'qmbbd-probe \"it'\\''s\" > f'"_s;
+    QTest::newRow("open quote") << u"qmbbd-probe 'a"_s << u"cannot run: a single quote (') is not closed"_s;
+    QTest::newRow("empty") << QString() << u"cannot run: the command line is empty"_s;
+}
+
+void TestLauncher::hint()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, tooltip);
+    QDir dir(m_dir.path());
+    QVERIFY(dir.mkpath(QStringLiteral("hintbin")));
+    writeFile(path(QStringLiteral("hintbin/qmbbd-probe")), argsScript, executable);
+    writeFile(path(QStringLiteral("hintbin/qmbbd-plain")), argsScript, plain);
+    const Launcher& launcher = launcherWithPath({QStringLiteral("hintbin")});
+
+    // The tooltip a command box shows, from the check its launcher makes.
+    QLineEdit box;
+    showCommandHint(&box, launcher);
+    const auto inFolder = [this](const QString& text) {
+        return text.contains(QLatin1String("%1")) ? text.arg(m_dir.path()) : text;
+    };
+    box.setText(inFolder(line));
+    QCOMPARE(box.toolTip(), inFolder(tooltip));
+}
+
 void TestLauncher::cleanupTestCase()
 {
     // Every program started above has ended by now and must have been collected, quick ones too.
     QTRY_COMPARE(childrenOfThisProcess(), QList<pid_t>());
 }
 
-QTEST_GUILESS_MAIN(TestLauncher)
+QTEST_MAIN(TestLauncher)
 #include "test_launcher.moc"

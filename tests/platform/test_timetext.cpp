@@ -40,6 +40,33 @@ private Q_SLOTS:
         QCOMPARE(timeText(QTime(13, 5, 9, 870), l), text);
     }
 
+    void textsOfTheDay_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("longest");
+        QTest::newRow("C") << QStringLiteral("C") << 8;
+        QTest::newRow("en_US") << QStringLiteral("en_US") << 11;
+        QTest::newRow("ko_KR: one-digit minutes") << QStringLiteral("ko_KR") << 14;
+        QTest::newRow("fa_IR") << QStringLiteral("fa_IR") << 8;
+    }
+
+    // Every hour with every minute: each length and width a text of the day can take.
+    void textsOfTheDay()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, longest);
+        const QLocale l(locale);
+        const QStringList texts = timeTextsOfTheDay(l);
+        QCOMPARE(texts.size(), 24 * 60);
+        QCOMPARE(texts.first(), timeText(QTime(0, 0, 0), l));
+        QCOMPARE(texts.last(), timeText(QTime(23, 59, 59), l));
+        QCOMPARE(longestTimeText(l), longest);
+        const auto longestText = std::max_element(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+            return a.size() < b.size();
+        });
+        QCOMPARE(int(longestText->size()), longest);
+    }
+
     void midnightAndNoonUnderC()
     {
         QCOMPARE(timeText(QTime(0, 0, 0), QLocale::c()), QStringLiteral("00:00:00"));

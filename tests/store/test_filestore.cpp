@@ -10,6 +10,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qmbbd;
 using namespace qmbbd::test;
@@ -33,6 +34,33 @@ mode_t modeOf(const QString& path)
 {
     struct stat st{};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// The text of a symbolic link, empty for anything else.
+QByteArray linkText(const QString& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
+bool makeLink(const QString& text, const QString& path)
+{
+    return ::symlink(QFile::encodeName(text).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+// Where two byte strings part, for a failure message that does not print megabytes.
+QString firstDifference(const QByteArray& actual, const QByteArray& expected)
+{
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    return QStringLiteral("%1 bytes, expected %2; first difference at %3: \"%4\" instead of \"%5\"")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
+        .arg(QString::fromLatin1(actual.mid(i, 40).toPercentEncoding(" =")),
+             QString::fromLatin1(expected.mid(i, 40).toPercentEncoding(" =")));
 }
 
 ino_t inodeOf(const QString& path)
@@ -109,20 +137,21 @@ private Q_SLOTS:
     {
         Home home;
         home.makeFolder();
-        QVERIFY(writeFile(home.file, "\xEF\xBB\xBF"
-                                     "# my clock\r\n"
-                                     "CLOCK-MAIN-Left=-1500\r\n"
-                                     "junk line without equals\r\n"
-                                     "=value without key\n"
-                                     "\n"
-                                     "ALARM_1_NAME_TEXTBOX= spaced name \n"
-                                     "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
-                                     "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
-                                     "#ALARM_3_NAME_TEXTBOX=commented out\n"
-                                     "ALARM_4_NAME_TEXTBOX=first\n"
-                                     "ALARM_4_NAME_TEXTBOX=second\n"
-                                     "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
-                                     "ALARM_6_NAME_TEXTBOX=no newline at the end"));
+        const QByteArray handMade = QByteArray("\xEF\xBB\xBF"
+                                              "# my clock\r\n"
+                                              "CLOCK-MAIN-Left=-1500\r\n"
+                                              "junk line without equals\r\n"
+                                              "=value without key\n"
+                                              "\n"
+                                              "ALARM_1_NAME_TEXTBOX= spaced name \n"
+                                              "ALARM_1_RUN_COMMAND_TEXTBOX=C:\\\\Tools\\\\a.exe \\x \\\n"
+                                              "ALARM_2_MESSAGE_TEXTBOX=two\\nlines\n"
+                                              "#ALARM_3_NAME_TEXTBOX=commented out\n"
+                                              "ALARM_4_NAME_TEXTBOX=first\n"
+                                              "ALARM_4_NAME_TEXTBOX=second\n"
+                                              "ALARM_5_NAME_TEXTBOX=Gr\xC3\xBC\xC3\x9F" "e \xFF bad byte\n"
+                                              "ALARM_6_NAME_TEXTBOX=no newline at the end");
+        QVERIFY(writeFile(home.file, handMade));
         const auto store = home.open();
         const auto read = [&](const char* key) { return store->read(QLatin1String(key), QStringLiteral("<absent>")); };
         QCOMPARE(read("CLOCK-MAIN-Left"), QStringLiteral("-1500"));
@@ -136,19 +165,91 @@ private Q_SLOTS:
         QCOMPARE(read("ALARM_6_NAME_TEXTBOX"), QStringLiteral("no newline at the end"));
         QCOMPARE(read("junk line without equals"), QStringLiteral("<absent>"));
 
-        // Rewriting keeps the user's comments and junk lines, and the values it did not change.
+        // Rewriting changes only the written values: every other byte stays, the second-to-last
+        // ALARM_4 line, the byte-order mark and the CR LF line ends included.
         store->write(QStringLiteral("ALARM_6_NAME_TEXTBOX"), QStringLiteral("changed"));
         store->write(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
         store->flush();
-        const QByteArray bytes = fileBytes(home.file);
-        QVERIFY(bytes.startsWith("# my clock\nCLOCK-MAIN-Left=-1500\njunk line without equals\n=value without key\n\n"));
-        QVERIFY(bytes.contains("\n#ALARM_3_NAME_TEXTBOX=commented out\n"));
-        QVERIFY(bytes.contains("\nALARM_4_NAME_TEXTBOX=second\n"));
-        QVERIFY(!bytes.contains("=first"));
-        QVERIFY(bytes.endsWith("\nALARM_6_NAME_TEXTBOX=changed\nENABLE_ALARMS_TICKBOX=1\n"));
+        QByteArray expected = handMade;
+        expected.replace("=no newline at the end", "=changed\n").append("ENABLE_ALARMS_TICKBOX=1\n");
+        QCOMPARE(fileBytes(home.file), expected);
         const auto reopened = home.open();
         QCOMPARE(reopened->read(QStringLiteral("ALARM_2_MESSAGE_TEXTBOX"), QString()), QStringLiteral("two\nlines"));
         QCOMPARE(reopened->read(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QString()), QStringLiteral(" spaced name "));
+    }
+
+    // A file edited by hand (or by another program) gets one write of the program's own; every byte
+    // of it that holds no written value comes back as it was.
+    void aHandEditedFileKeepsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("link");
+        const QString added = QStringLiteral("ALARM_1_NAME_TEXTBOX");
+        const QString present = QStringLiteral("B");
+        const auto row = [](const char* name, const QByteArray& original, const QString& key, const QByteArray& expected,
+                            const char* link = "") {
+            QTest::newRow(name) << original << key << expected << QString::fromLatin1(link);
+        };
+        row("bytes that are not UTF-8 in a value", "A=caf\xE9 \xFF\xFE\nB=1\n", added,
+            "A=caf\xE9 \xFF\xFE\nB=1\nALARM_1_NAME_TEXTBOX=written\n");
+        row("bytes that are not UTF-8 in a key", "K\xE9Y=1\nK\xE8Y=2\n", added,
+            "K\xE9Y=1\nK\xE8Y=2\nALARM_1_NAME_TEXTBOX=written\n");
+        row("a written key between bytes that are not UTF-8", "A=\xFF\nB=old\n\xFE=\xFD\n", present,
+            "A=\xFF\nB=written\n\xFE=\xFD\n");
+        row("a key given twice: the last one is in effect", "B=first\nA=1\nB=second\n#B=comment\n", present,
+            "B=first\nA=1\nB=written\n#B=comment\n");
+        row("spaces around a key", " B =old\n", present, " B =written\n");
+        row("CR LF, key added", "A=1\r\nB=2\r\n", added, "A=1\r\nB=2\r\nALARM_1_NAME_TEXTBOX=written\r\n");
+        row("CR LF, key changed", "A=1\r\nB=2\r\nC=3\r\n", present, "A=1\r\nB=written\r\nC=3\r\n");
+        row("a byte-order mark", "\xEF\xBB\xBF" "B=1\n", present, "\xEF\xBB\xBF" "B=written\n");
+        row("no line end at the end", "A=1", added, "A=1\nALARM_1_NAME_TEXTBOX=written\n");
+        QByteArray large;
+        for (int i = 0; large.size() < 10 * 1024 * 1024; ++i)
+            large += "KEY_" + QByteArray::number(i) + "=" + QByteArray(90, char('a' + i % 26)) + " \xFF\r\n";
+        row("10 MB", large, added, large + "ALARM_1_NAME_TEXTBOX=written\r\n");
+        row("a symbolic link", "A=1\n", added, "A=1\nALARM_1_NAME_TEXTBOX=written\n", "link");
+        row("a link to a link", "A=1\nB=2\n", present, "A=1\nB=written\n", "chain");
+        row("a link to a file not made yet", QByteArray(), added, "ALARM_1_NAME_TEXTBOX=written\n", "dangling");
+    }
+
+    void aHandEditedFileKeepsItsBytes()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, link);
+        Home home;
+        home.makeFolder();
+        // A dotfiles folder beside the config home, linked as people keep their files in a repository.
+        const QString dotfiles = home.dir.path() + QStringLiteral("/dotfiles");
+        const QString target = link.isEmpty() ? home.file : dotfiles + QStringLiteral("/clock.conf");
+        if (!link.isEmpty()) {
+            QVERIFY(QDir().mkpath(dotfiles));
+            const QString first = link == QLatin1String("chain") ? QStringLiteral("current.conf") : QStringLiteral("clock.conf");
+            if (link == QLatin1String("chain"))
+                QVERIFY(makeLink(QStringLiteral("clock.conf"), dotfiles + QStringLiteral("/current.conf")));
+            QVERIFY(makeLink(QStringLiteral("../../dotfiles/") + first, home.file));
+        }
+        if (link != QLatin1String("dangling"))
+            QVERIFY(writeFile(target, original));
+        const QByteArray linkBefore = linkText(home.file);
+        {
+            const auto store = home.open();
+            store->write(key, QStringLiteral("written"));
+            store->flush();
+            QVERIFY(!store->hasPendingWrites());
+            QCOMPARE(store->read(key, QString()), QStringLiteral("written"));
+        }
+        const QByteArray bytes = fileBytes(target);
+        QVERIFY2(bytes == expected, qPrintable(firstDifference(bytes, expected)));
+        QCOMPARE(linkText(home.file), linkBefore);
+        QCOMPARE(link.isEmpty(), linkBefore.isEmpty());
+        // The replace leaves no temporary file in either folder.
+        const QStringList temporary{QStringLiteral("*.tmp-*")};
+        QCOMPARE(QDir(home.folder).entryList(temporary, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(dotfiles).entryList(temporary, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void writesPlainKeyValueLines()

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -23,17 +24,30 @@ namespace {
 
 const QString section = QStringLiteral("qm-bbd");
 
-// Child: take the store's lock, say "locked", hold it until standard input closes or the test kills it.
-int holdLock(const char* lockPath)
+// Child: take the store's lock, say "locked", hold it for `ms` milliseconds, or, without a time, until
+// standard input closes or the test kills it.
+int holdLock(const char* lockPath, int ms)
 {
     const int fd = ::open(lockPath, O_RDWR | O_CREAT, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
         return 1;
     std::cout << "locked" << std::endl;
+    if (ms > 0) {
+        ::usleep(useconds_t(ms) * 1000);
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
     }
     return 0;
+}
+
+// Child: a copy that writes a key and ends at once, its write still pending.
+int exitWithPendingWrite(const QString& configHome)
+{
+    FileSettingsStore store(configHome, section);
+    store.write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("4500"));
+    return store.hasPendingWrites() ? 0 : 1;
 }
 
 // Child: for each number i read from standard input, report what it sees of the parent's i-th write,
@@ -152,7 +166,8 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         store.write(QStringLiteral("ALARM_1_NAME_TEXTBOX"), QStringLiteral("kept"));
-        store.flush();
+        // What the event loop does right after the handler that wrote.
+        QCoreApplication::sendPostedEvents(&store, 0);
         // A stalled writer took tens of seconds; giving up takes a moment.
         QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(err.lineCount(), 1);
@@ -176,13 +191,76 @@ private Q_SLOTS:
         QCOMPARE(onDisk.value(QStringLiteral("BEFORE")), QStringLiteral("1"));
         QCOMPARE(err.lineCount(), 1);
     }
+
+    // At the end no window waits on the event loop: a copy that ends with a write pending waits for a
+    // lock that another copy holds a little longer (a slow disk, a large file).
+    void aWritePendingAtTheEndWaitsForTheLock()
+    {
+        QTemporaryDir dir;
+        FileSettingsStore store(dir.path(), section);
+        store.write(QStringLiteral("BEFORE"), QStringLiteral("1"));
+        store.flush();
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hold-lock"), store.filePath() + QStringLiteral(".lock"), QStringLiteral("500")});
+        QCOMPARE(readLine(holder), QStringLiteral("locked"));
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-with-pending"), dir.path()});
+        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(writer.readAllStandardError(), QByteArray());
+        const QHash<QString, QString> onDisk = filePairs(store.filePath());
+        QCOMPARE(onDisk.value(QStringLiteral("CLOCK-MAIN-Left")), QStringLiteral("4500"));
+        QCOMPARE(onDisk.value(QStringLiteral("BEFORE")), QStringLiteral("1"));
+    }
+
+    // A lock that stays taken past the wait: the flush at close and the end together say it in one line.
+    void aWriteRefusedAtTheEndIsOneLine()
+    {
+        QTemporaryDir dir;
+        auto store = std::make_unique<FileSettingsStore>(dir.path(), section);
+        store->write(QStringLiteral("BEFORE"), QStringLiteral("1"));
+        store->flush();
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hold-lock"), store->filePath() + QStringLiteral(".lock")});
+        QCOMPARE(readLine(holder), QStringLiteral("locked"));
+
+        StderrCapture err;
+        store->write(QStringLiteral("CLOCK-MAIN-Left\n"), QStringLiteral("x"));
+        store->write(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("4500"));
+        QCOMPARE(err.lineCount(), 1); // the key no file can hold
+        store->flush();
+        QVERIFY(store->hasPendingWrites());
+        QCOMPARE(err.lineCount(), 1);
+        // At log-off the other windows' writes follow the clock's, and the exit follows: one wait was enough.
+        QElapsedTimer again;
+        again.start();
+        store->write(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("3000"));
+        store->flush();
+        store.reset();
+        QVERIFY2(again.elapsed() < 2000, qPrintable(QString::number(again.elapsed())));
+        QCOMPARE(err.lineCount(), 2);
+        const QList<QByteArray> lines = err.text().split('\n');
+        QVERIFY2(lines.at(0).contains("\"CLOCK-MAIN-Left\\n\" cannot be stored"), lines.at(0).constData());
+        QVERIFY2(lines.at(1).contains("2 settings could not be saved") && lines.at(1).contains("are lost"),
+                 lines.at(1).constData());
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(!filePairs(dir.path() + QStringLiteral("/QM_BBD/qm-bbd.conf")).contains(QStringLiteral("CLOCK-MAIN-Left")));
+    }
 };
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0)
-        return holdLock(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--exit-with-pending") == 0)
+        return exitWithPendingWrite(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--hand-off") == 0)
         return handOff(QString::fromLocal8Bit(argv[2]));
     if (argc == 5 && std::strcmp(argv[1], "--race") == 0)

@@ -35,6 +35,12 @@ public:
     };
     QList<Start> starts;
     QString failure;
+    // Splits at spaces and finds every program in /fake/bin, or none with `failure` as the problem.
+    CommandCheck check(const QString& commandLine) const override
+    {
+        const QStringList words = commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return {words, failure.isEmpty() ? QStringLiteral("/fake/bin/") + words.value(0) : QString(), failure, {}};
+    }
     QString start(const QString& commandLine, bool hidden) override
     {
         starts.append({commandLine, hidden});

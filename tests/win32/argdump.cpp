@@ -1,5 +1,6 @@
 // Started by the launch tests: writes how it was started into the file named by QMBBD_ARGDUMP_OUT,
-// as UTF-8 lines "show=", "console=" (its console window, 0 for none), "line=" and one "arg=" per argument.
+// as UTF-8 lines "show=", "console=" (its console window, 0 for none), "probe=" (the variable QMBBD_PROBE,
+// "(unset)" without it), "line=" and one "arg=" per argument.
 #include "platform/win32/Win32Api.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ int wmain(int argc, wchar_t** argv)
     const bool showGiven = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0;
     dump += "show=" + std::to_string(showGiven ? startup.wShowWindow : -1) + "\n";
     dump += "console=" + std::to_string(reinterpret_cast<std::uintptr_t>(GetConsoleWindow())) + "\n";
+    wchar_t probe[256];
+    const bool probeSet = GetEnvironmentVariableW(L"QMBBD_PROBE", probe, 256) != 0;
+    dump += "probe=" + (probeSet ? utf8(probe) : std::string("(unset)")) + "\n";
     dump += "line=" + utf8(GetCommandLineW()) + "\n";
     for (int i = 1; i < argc; ++i)
         dump += "arg=" + utf8(argv[i]) + "\n";

@@ -44,6 +44,7 @@ struct Dump
     bool written = false;
     int show = -2;
     std::uintptr_t console = 0;
+    std::string probe;
     std::string line;
     std::vector<std::string> args;
 };
@@ -63,6 +64,8 @@ Dump readDump(const std::wstring& file)
             dump.show = std::stoi(text.substr(5));
         else if (text.starts_with("console="))
             dump.console = std::stoull(text.substr(8));
+        else if (text.starts_with("probe="))
+            dump.probe = text.substr(6);
         else if (text.starts_with("line="))
             dump.line = text.substr(5);
         else if (text.starts_with("arg="))
@@ -149,6 +152,35 @@ void testLaunches(const std::wstring& helper, const std::wstring& spacedHelper, 
         check(consoleRight, name + ": console window",
               std::to_string(dump.console) + ", the test's own " + std::to_string(ours));
     }
+}
+
+// A command gets the environment block it is given, not what this process set since; without one, this
+// process's own.
+void testLaunchEnvironment(const std::wstring& helper, const std::wstring& outFolder)
+{
+    const std::wstring out = outFolder + L"\\environment.txt";
+    SetEnvironmentVariableW(L"QMBBD_ARGDUMP_OUT", out.c_str());
+    SetEnvironmentVariableW(L"QMBBD_PROBE", L"at start");
+    const std::wstring block = environmentBlock();
+    SetEnvironmentVariableW(L"QMBBD_PROBE", L"set later");
+    const struct
+    {
+        const char* name;
+        std::wstring environment;
+        const char* probe;
+    } cases[] = {
+        {"the block taken at start", block, "at start"},
+        {"no block: this process's environment", {}, "set later"},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW(out.c_str());
+        const std::string reason = startCommandLine(inQuotes(narrow(helper)), true, c.environment);
+        const std::string name = std::string("launch environment: ") + c.name;
+        check(reason.empty(), name + ": started", reason);
+        const Dump dump = readDump(out);
+        check(dump.written && dump.probe == c.probe, name, "QMBBD_PROBE=" + dump.probe);
+    }
+    SetEnvironmentVariableW(L"QMBBD_PROBE", nullptr);
 }
 
 void testLaunchFailures(const std::wstring& outFolder)
@@ -374,6 +406,7 @@ int wmain()
 
     testExecutableName();
     testLaunches(helper, spacedHelper, outFolder);
+    testLaunchEnvironment(helper, outFolder);
     testLaunchFailures(outFolder);
     testEnforcement();
 

@@ -2,6 +2,8 @@
 
 #include "platform/win32/Win32Api.h"
 
+#include <cwchar>
+
 namespace qmbbd::win32 {
 
 std::wstring widen(std::string_view utf8)
@@ -45,23 +47,46 @@ std::string errorText(unsigned long code)
     return message.empty() ? number : narrow(message) + " (" + number + ")";
 }
 
-std::string startCommandLine(std::string_view commandLine, bool hidden)
+std::string commandLineProblem(std::string_view commandLine)
 {
-    // CreateProcessW may write into the line, so it gets a copy of its own.
-    std::wstring line = widen(commandLine);
-    if (line.find_first_not_of(L" \t\r\n\v\f") == std::wstring::npos)
+    if (commandLine.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos)
         return "the command line is empty";
     // Windows would silently run only the part before a NUL.
-    if (line.find(L'\0') != std::wstring::npos)
+    if (commandLine.find('\0') != std::string_view::npos)
         return "the command line contains a NUL character";
+    return {};
+}
+
+std::wstring environmentBlock()
+{
+    wchar_t* const block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return {};
+    const wchar_t* end = block;
+    while (*end != L'\0')
+        end += std::wcslen(end) + 1;
+    std::wstring copy(block, static_cast<std::size_t>(end - block) + 1);
+    FreeEnvironmentStringsW(block);
+    return copy;
+}
+
+std::string startCommandLine(std::string_view commandLine, bool hidden, const std::wstring& environment)
+{
+    std::string problem = commandLineProblem(commandLine);
+    if (!problem.empty())
+        return problem;
+    // CreateProcessW may write into the line, so it gets a copy of its own.
+    std::wstring line = widen(commandLine);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = hidden ? SW_HIDE : SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    const DWORD flags = hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+    const DWORD flags = (hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE) | CREATE_UNICODE_ENVIRONMENT;
+    // CreateProcessW takes the block as void*, and only reads it.
+    void* const block = environment.empty() ? nullptr : const_cast<wchar_t*>(environment.data());
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, block, nullptr, &startup,
                         &process))
         return errorText(GetLastError());
     CloseHandle(process.hThread);

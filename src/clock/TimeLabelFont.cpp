@@ -1,0 +1,33 @@
+#include "clock/TimeLabelFont.h"
+
+#include "platform/Controls.h"
+#include "platform/FontFit.h"
+
+#include <QLabel>
+
+namespace qmbbd {
+
+namespace {
+
+// Clear of the border on both sides, so no glyph touches it.
+constexpr int sideMargin = 2;
+
+} // namespace
+
+QFont designTimeFont()
+{
+    return designFont(QStringLiteral("Arial"), 26.25, true);
+}
+
+QFont timeLabelFont(const QLabel* label, const QLocale& locale)
+{
+    const int width = label->contentsRect().width() - 2 * sideMargin;
+    return fontForTimesOfDay(designTimeFont(), locale, width);
+}
+
+void fitTimeLabelFont(QLabel* label, const QLocale& locale)
+{
+    label->setFont(timeLabelFont(label, locale));
+}
+
+} // namespace qmbbd
