@@ -17,6 +17,7 @@ notification with its name and message when the clock shows its time.")
 # The libraries come from dpkg-shlibdeps; Qt loads its X11 platform as a plug-in, which that cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The fonts the windows are laid out for: Arial's metric twin and Wine's Tahoma.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-wine")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
