@@ -12,6 +12,8 @@
 #include "store/SettingsStore.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 
 namespace {
 
@@ -33,6 +35,19 @@ void avoidSharedMemoryRepaints()
         qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
 }
 
+// The names a desktop matches the windows with (the desktop entry's StartupWMClass is the X11 class,
+// whatever the executable is called) and the program's icon on every window.
+void setDesktopIdentity()
+{
+    QGuiApplication::setApplicationName(QStringLiteral("qm-bbd"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QMBBD_APP_ID));
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    QApplication::setWindowIcon(icon);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -43,6 +58,7 @@ int main(int argc, char* argv[])
     preferXWayland();
     avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
+    setDesktopIdentity();
     qmbbd::installDesignFonts();
 
     const auto store = qmbbd::openSettingsStore(qmbbd::runningExecutableBaseName());

@@ -35,7 +35,9 @@ void closeEveryWindow(QWidget* mainWindow)
         last = modal;
     }
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QPointer<QWidget>& window : QList<QPointer<QWidget>>(windows.cbegin(), windows.cend())) {
+    for (const QPointer<QWidget>& guarded : QList<QPointer<QWidget>>(windows.cbegin(), windows.cend())) {
+        // Read once: an earlier close may have taken this window with it.
+        QWidget* window = guarded.data();
         if (window && window != mainWindow && isOpenWindow(window))
             window->close();
     }

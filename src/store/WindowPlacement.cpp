@@ -1,7 +1,9 @@
 #include "store/WindowPlacement.h"
 
+#include "platform/Report.h"
 #include "platform/Twips.h"
 #include "platform/WindowManager.h"
+#include "store/ScreenFit.h"
 #include "store/TypedSettings.h"
 
 #include <QEvent>
@@ -9,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 
 namespace qmbbd {
 
@@ -25,6 +28,32 @@ constexpr int pixelLimit = 32767;
 int toPixels(float twips, int minimum)
 {
     return std::clamp(twipsToPixels(std::clamp(double(twips), -1e9, 1e9)), minimum, pixelLimit);
+}
+
+// Brings a stored frame onto today's screens; one line on standard error says what changed.
+QRect fitStored(const PlacementKeys& keys, WindowPlacement& p, const QRect& stored)
+{
+    const QRect designed =
+        twipsRect(keys.defaultLeft, keys.defaultTop, keys.defaultWidth, keys.defaultHeight);
+    const ScreenLayout layout = currentScreenLayout();
+    const FittedFrame fitted = fitToScreens(stored, designed, layout);
+    if (fitted.designedSize) {
+        p.width = float(keys.defaultWidth);
+        p.height = float(keys.defaultHeight);
+    }
+    if (fitted.designedPlace) {
+        p.left = float(keys.defaultLeft + pixelsToTwips(layout.primary.x()));
+        p.top = float(keys.defaultTop + pixelsToTwips(layout.primary.y()));
+    }
+    if (!fitted.designedSize && !fitted.designedPlace)
+        return fitted.outer;
+    const char* what = "lies outside every screen; using its designed place on the primary screen";
+    if (fitted.designedSize)
+        what = fitted.designedPlace
+                   ? "is larger than the desktop and outside every screen; using its designed size and place"
+                   : "is larger than the desktop; using its designed size";
+    reportFailure(QStringLiteral("the stored frame of %1 %2").arg(keys.prefix, QLatin1String(what)));
+    return fitted.outer;
 }
 
 // Sizes the client area so that the frame fills `outer`, and puts the frame's corner at outer's.
@@ -88,8 +117,9 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
     p.width = readPlacement(store, keys.width());
     p.height = readPlacement(store, keys.height());
 
-    const QRect outer(toPixels(p.left, -pixelLimit), toPixels(p.top, -pixelLimit), toPixels(p.width, 1),
-                      toPixels(p.height, 1));
+    const QRect outer = fitStored(keys, p,
+                                  QRect(toPixels(p.left, -pixelLimit), toPixels(p.top, -pixelLimit),
+                                        toPixels(p.width, 1), toPixels(p.height, 1)));
     // The window manager answers for the window as it will be: fixed size, created, not yet shown.
     window->setFixedSize(outer.size());
     window->winId();

@@ -1,5 +1,6 @@
 #include "store/WindowPlacement.h"
 #include "support/Fakes.h"
+#include "support/StderrCapture.h"
 
 #include <QtTest>
 
@@ -40,17 +41,48 @@ private Q_SLOTS:
         QCOMPARE(window.maximumSize(), QSize(231, 61));
     }
 
-    void outOfRangeValuesStayOnTheWindowSystemsScale()
+    // Run on two monitors side by side: 1920 x 1080 (primary) and 1280 x 1024 right of it.
+    void restoredOnTheDesktopOfTwoMonitors_data()
     {
+        QTest::addColumn<QString>("stored"); // "Left=37500 Top=4500": the CLOCK-MAIN keys set
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<int>("stderrLines");
+        QTest::addColumn<QPointF>("savedTwips");
+
+        QTest::newRow("fresh store") << QString() << QRect(67, 67, 233, 82) << 0 << QPointF(1000, 1000);
+        QTest::newRow("on the second monitor, kept")
+            << QStringLiteral("Left=37500 Top=4500") << QRect(2500, 300, 233, 82) << 0 << QPointF(37500, 4500);
+        QTest::newRow("partly on the second monitor, kept")
+            << QStringLiteral("Left=46500 Top=-600") << QRect(3100, -40, 233, 82) << 0 << QPointF(46500, -600);
+        QTest::newRow("right of both monitors, designed place")
+            << QStringLiteral("Left=49500 Top=4500") << QRect(67, 67, 233, 82) << 1 << QPointF(1000, 1000);
+        QTest::newRow("size 1e308, designed size")
+            << QStringLiteral("Width=1e308 Height=1e308") << QRect(67, 67, 233, 82) << 1 << QPointF(1000, 1000);
+        QTest::newRow("wider than one monitor only, kept")
+            << QStringLiteral("Width=45000") << QRect(67, 67, 3000, 82) << 0 << QPointF(1000, 1000);
+        QTest::newRow("beyond the window system's range, designed place")
+            << QStringLiteral("Left=1e30 Top=-1e30 Width=0 Height=-100") << QRect(67, 67, 1, 1)
+            << 1 << QPointF(1000, 1000);
+    }
+
+    void restoredOnTheDesktopOfTwoMonitors()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QRect, frame);
+        QCOMPARE(QGuiApplication::screens().size(), 2);
         FakeServices fakes;
-        fakes.store.values.insert(QStringLiteral("CLOCK-MAIN-Left"), QStringLiteral("1e30"));
-        fakes.store.values.insert(QStringLiteral("CLOCK-MAIN-Top"), QStringLiteral("-1e30"));
-        fakes.store.values.insert(QStringLiteral("CLOCK-MAIN-Width"), QStringLiteral("0"));
-        fakes.store.values.insert(QStringLiteral("CLOCK-MAIN-Height"), QStringLiteral("-100"));
+        for (const QString& entry : stored.split(u' ', Qt::SkipEmptyParts))
+            fakes.store.values.insert(QStringLiteral("CLOCK-MAIN-") + entry.section(u'=', 0, 0), entry.section(u'=', 1));
         QWidget window;
+        StderrCapture errors;
         restorePlacement(&window, placements::clockMain(), fakes.store, fakes.windows);
-        QCOMPARE(window.pos(), QPoint(32767, -32767));
-        QCOMPARE(window.size(), QSize(1, 1));
+        QTEST(errors.lineCount(), "stderrLines");
+        QCOMPARE(QRect(window.pos(), window.size()), frame);
+
+        savePosition(&window, placements::clockMain(), fakes.store);
+        QTEST(QPointF(fakes.store.values.value(QStringLiteral("CLOCK-MAIN-Left")).toDouble(),
+                      fakes.store.values.value(QStringLiteral("CLOCK-MAIN-Top")).toDouble()),
+              "savedTwips");
     }
 };
 

@@ -111,6 +111,23 @@ class ClockWindow(harness.E2ETest):
                 self.close_and_wait(app, wid)
                 self.assertEqual(app.read_store(), {**stored, **saved})
 
+    def test_a_clock_stored_off_the_desktop_comes_back_at_the_default_place(self):
+        # Saved on a monitor right of this one, since unplugged: openbox alone would pull only a corner of
+        # it into view. A size larger than the desktop would fill memory with a 32767 px square window.
+        cases = [
+            {"CLOCK-MAIN-Left": "24000", "CLOCK-MAIN-Top": "3000"},
+            {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "16000"},
+            {"CLOCK-MAIN-Width": "1e308", "CLOCK-MAIN-Height": "1e308"},
+        ]
+        for stored in cases:
+            with self.subTest(stored=stored):
+                app, wid = self.start_clock_window(store=stored)
+                harness.wait_until(lambda: self.x.frame_geometry(wid) == DEFAULT_FRAME, timeout=2,
+                                   message=f"default frame, is {self.x.frame_geometry(wid)}")
+                self.close_and_wait(app, wid)
+                self.assertEqual(app.read_store(), {**stored, "CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"})
+                self.assertEqual(len(app.stderr_text().splitlines()), 1, app.stderr_text())
+
     def test_a_store_of_random_texts_starts_with_the_defaults(self):
         seed = random.randrange(1 << 30)
         rng = random.Random(seed)

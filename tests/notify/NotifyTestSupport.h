@@ -27,12 +27,14 @@ struct NotifyFixture
     }
     ~NotifyFixture() { delete window.data(); }
 
+    // The window as created: a pointer the optimiser knows is set, unlike one read back from `window`.
     NotificationWindow* open(int slot)
     {
-        window = new NotificationWindow(fakes.services(), slot, nullptr);
-        window->load(table);
-        window->show();
-        return window;
+        auto* opened = new NotificationWindow(fakes.services(), slot, nullptr);
+        window = opened;
+        opened->load(table);
+        opened->show();
+        return opened;
     }
 
     template <typename T = QWidget> T* control(const char* name) const
@@ -55,7 +57,12 @@ struct NotifyFixture
         if (countdownTimer()->isActive())
             window->countdownTick();
     }
-    bool closed() const { return window.isNull() || !window->isVisible(); }
+    // One read of the guarded pointer: each read may find the window gone.
+    bool closed() const
+    {
+        const NotificationWindow* current = window.data();
+        return !current || !current->isVisible();
+    }
 };
 
 } // namespace qmbbd::test

@@ -79,10 +79,12 @@ void NotificationCenterTest::twoWindowsAtOnce()
     s.fakes.store.values.insert(QStringLiteral("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), QStringLiteral("1"));
     s.center.showSlot(1);
     s.center.showSlot(2);
-    QPointer<NotificationWindow> lower = s.center.window(1);
-    QPointer<NotificationWindow> upper = s.center.window(2);
-    QVERIFY(lower && upper && lower != upper);
-    QVERIFY(lower->isVisible() && upper->isVisible());
+    NotificationWindow* first = s.center.window(1);
+    NotificationWindow* second = s.center.window(2);
+    QVERIFY(first && second && first != second);
+    QVERIFY(first->isVisible() && second->isVisible());
+    QPointer<NotificationWindow> lower = first;
+    QPointer<NotificationWindow> upper = second;
 
     // The lower one still counts down and closes on its own; the upper one stays.
     for (int i = 0; i < 11; ++i)
@@ -90,7 +92,7 @@ void NotificationCenterTest::twoWindowsAtOnce()
     QTRY_VERIFY(lower.isNull());
     QVERIFY(!s.center.window(1));
     QCOMPARE(s.center.window(2), upper.data());
-    QVERIFY(upper->isVisible());
+    QVERIFY(second->isVisible());
     QCOMPARE(s.fakes.store.writtenKeys(),
              (QStringList{QStringLiteral("ALARM_1-NOTIFICATION-MESSAGE-Left"),
                           QStringLiteral("ALARM_1-NOTIFICATION-MESSAGE-Top"),

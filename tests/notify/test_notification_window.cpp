@@ -85,7 +85,7 @@ void NotificationWindowTest::loadsSlotInOrder()
     slot.runHidden = true;
     slot.autoClose = false; // the window takes its choice from the store, not from the table
     f.fakes.store.values.insert(QStringLiteral("ALARM_7_MESSAGE_AUTO_CLOSE_TICKBOX"), QStringLiteral("1"));
-    f.open(7);
+    NotificationWindow* window = f.open(7);
 
     QCOMPARE(f.fakes.store.reads, (QStringList{QStringLiteral("ALARM_7-NOTIFICATION-MESSAGE-Left"),
                                                QStringLiteral("ALARM_7-NOTIFICATION-MESSAGE-Top"),
@@ -111,7 +111,7 @@ void NotificationWindowTest::loadsSlotInOrder()
     // Outer frame at the default 1000, 1000 twips with the default 8745 x 3420 size.
     // (the fake window manager reports no frame, so the client area is the outer size)
     QCOMPARE(f.window->frameGeometry().topLeft(), twipsRect(1000, 1000, 8745, 3420).topLeft());
-    QCOMPARE(f.window->size(), twipsRect(1000, 1000, 8745, 3420).size());
+    QCOMPARE(window->size(), twipsRect(1000, 1000, 8745, 3420).size());
     QCOMPARE(f.window->windowModality(), Qt::ApplicationModal);
     QVERIFY(!(f.window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }

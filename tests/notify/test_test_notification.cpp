@@ -27,9 +27,10 @@ void TestNotificationTest::opensAsDesigned()
     NotifyFixture f;
     QWidget owner;
     owner.show();
-    f.window =
+    auto* window =
         qobject_cast<NotificationWindow*>(openTestNotificationWindow(f.fakes.services(), f.table, &owner));
-    QVERIFY(f.window);
+    f.window = window;
+    QVERIFY(window);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.window->parentWidget(), &owner);
     QVERIFY(f.window->isWindow());
@@ -63,7 +64,7 @@ void TestNotificationTest::opensAsDesigned()
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Top"),
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Width"),
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Height")}));
-    QCOMPARE(f.window->size(), QSize(583, 228));
+    QCOMPARE(window->size(), QSize(583, 228));
 }
 
 void TestNotificationTest::commandAreaRule()

@@ -124,9 +124,10 @@ class TestCaptions : public QObject
         QFETCH(QString, window);
         QFETCH(QString, control);
         const QWidget* c = (wide ? m_wide : m_design)->control(window, control);
-        QVERIFY(c);
+        const QWidget* designed = m_design->control(window, control);
+        QVERIFY(c && designed);
         // Only the font gives way: the control keeps its designed place and size.
-        QCOMPARE(c->geometry(), m_design->control(window, control)->geometry());
+        QCOMPARE(c->geometry(), designed->geometry());
 
         const QString text = caption(c);
         const QSize space = room(c);

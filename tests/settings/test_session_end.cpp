@@ -155,8 +155,10 @@ class SessionEndTest : public QObject
         QCOMPARE(bench->fakes.store.writtenKeys(), written + names({"CLOCK-MAIN-Left", "CLOCK-MAIN-Top"}));
         compareKept(moved);
         QCOMPARE(stored(QStringLiteral("CLOCK-MAIN-Left")), QString::number(clockPlace.left));
-        for (const QPointer<QWidget>& window : open)
+        for (const QPointer<QWidget>& guarded : open) {
+            const QWidget* window = guarded.data(); // read once: each read may find the window gone
             QVERIFY(!window || !window->isVisible());
+        }
     }
 
     // The session manager's request at log-off: the same writes, but every window stays open (the log-off

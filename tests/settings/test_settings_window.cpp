@@ -53,7 +53,7 @@ class SettingsWindowTest : public QObject
 
     void window()
     {
-        QPointer<SettingsWindow> w = open();
+        SettingsWindow* w = open();
         QCOMPARE(w->objectName(), QStringLiteral("QM_BBD_SETTINGS"));
         QCOMPARE(w->windowTitle(), QStringLiteral("QM - BBD - V3 - SETTINGS"));
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
