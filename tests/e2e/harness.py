@@ -482,6 +482,11 @@ class App:
         """This program's store file (see read_store())."""
         return read_store(self.config_home, self.section)
 
+    def read_store_once_written(self, key, timeout=2):
+        """The store file once it holds `key`: a window's close writes just after the window is gone."""
+        wait_until(lambda: key in self.read_store(), timeout=timeout, message=f"{key} to be stored")
+        return self.read_store()
+
     def write_store(self, entries):
         """Replaces this program's store file (see write_store())."""
         write_store(self.config_home, entries, self.section)

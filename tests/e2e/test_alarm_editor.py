@@ -97,9 +97,8 @@ class AlarmEditor(harness.E2ETest):
         self.x.close_window(editor)
 
         self.x.wait_no_window(EDITOR_CAPTION)
-        stored = clock.read_store()
+        stored = clock.read_store_once_written("ALARM-SETTINGS-Left")
         self.assertEqual(stored.get("ENABLE_ALARMS_TICKBOX"), "1")
-        self.assertIn("ALARM-SETTINGS-Left", stored)
         self.assertIn("ALARM-SETTINGS-Top", stored)
         self.assertNotIn("ALARM_1_TICKBOX", stored)
         self.assertNotIn("ALARM_1_TIME_TEXTBOX", stored)

@@ -77,10 +77,7 @@ class Notification(harness.E2ETest):
         self.x.click(wid, (6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
         self.x.wait_no_window(CAPTION)
 
-        # The close's writes reach the file just after the window is gone.
-        harness.wait_until(lambda: "ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX" in app.read_store(), timeout=2,
-                           message="the notification's close to be stored")
-        saved = app.read_store()
+        saved = app.read_store_once_written("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX")
         self.assertEqual(saved.get("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "0")
         self.assertEqual(saved.get("ALARM_1-NOTIFICATION-MESSAGE-Left"), "1000")
         self.assertTrue(app.running())
@@ -97,7 +94,8 @@ class Notification(harness.E2ETest):
         self.assert_above(settings_wid, wid)
         self.assert_above(clock_wid, wid)
         self.x.wait_no_window(CAPTION, timeout=14)
-        self.assertEqual(app.read_store().get("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "1")
+        self.assertEqual(app.read_store_once_written("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX").get(
+            "ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "1")
         self.assertIn(settings_wid, self.x.client_windows())
 
 

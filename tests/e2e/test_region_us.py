@@ -83,7 +83,7 @@ class RegionUS(harness.E2ETest):
         clock, wid = self.open_editor()
         self.x.click(wid, *editor.OK)
         self.x.wait_no_window(editor.EDITOR_CAPTION)
-        stored = clock.read_store()
+        stored = clock.read_store_once_written("ALARM-SETTINGS-Left")
         self.assertEqual(stored.get("ALARM_1_TIME_TEXTBOX"), "10:30:00 PM")
         self.assertEqual(stored.get("ALARM_2_TIME_TEXTBOX"), "10:30:00 PM and later")
 

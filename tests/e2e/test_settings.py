@@ -54,7 +54,7 @@ class Settings(harness.E2ETest):
 
         self.x.key(settings, "Return")
         self.x.wait_no_window(SETTINGS_CAPTION)
-        store = clock.read_store()
+        store = clock.read_store_once_written("MAIN-SETTINGS-Left")
         self.assertEqual(store.get("AlwaysOnTop_TICKBOX"), "0")
         self.assertEqual(store.get("AlwaysOnTopTimer_TICKBOX"), "0")
         self.assertEqual(store.get("MAIN-SETTINGS-Left"), "1000")
@@ -107,7 +107,7 @@ class Settings(harness.E2ETest):
 
         self.x.click(colours, *centre(*COLOURS_OK))
         self.x.wait_no_window(COLOURS_CAPTION)
-        store = clock.read_store()
+        store = clock.read_store_once_written("CLOCK_FORECOLOR")
         self.assertEqual(store.get("CLOCK_FORECOLOR"), "255")
         self.assertEqual(store.get("CLOCK_BACKCOLOR"), "0")
         self.assertEqual(store.get("MANUAL_TEXT_COLOR_TICKBOX"), "0")
