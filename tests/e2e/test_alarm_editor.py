@@ -74,7 +74,7 @@ class AlarmEditor(harness.E2ETest):
 
         self.x.wait_no_window(EDITOR_CAPTION)
         self.assertLess(time.time(), second, "typing took longer than the lead; the alarm's second passed")
-        stored = clock.read_store()
+        stored = clock.read_store_once_written("ALARM_1_TICKBOX")
         self.assertEqual(stored.get("ALARM_1_TICKBOX"), "1")
         self.assertEqual(stored.get("ALARM_1_RUN_COMMAND_TICKBOX"), "1")
         self.assertEqual(stored.get("ALARM_1_RUN_COMMAND_TEXTBOX"), f"/usr/bin/touch {marker}")

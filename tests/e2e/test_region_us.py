@@ -71,7 +71,7 @@ class RegionUS(harness.E2ETest):
 
         self.x.wait_no_window(editor.EDITOR_CAPTION)
         self.assertLess(time.time(), second, "typing took longer than the lead; the alarm's second passed")
-        self.assertEqual(clock.read_store().get("ALARM_1_TIME_TEXTBOX"), text)
+        self.assertEqual(clock.read_store_once_written("ALARM_1_TIME_TEXTBOX").get("ALARM_1_TIME_TEXTBOX"), text)
         harness.wait_until(lambda: os.path.exists(marker), timeout=second - time.time() + 3,
                            message=f"the alarm at {text} to run its command")
         self.assertGreaterEqual(os.stat(marker).st_mtime, second - 0.01, "the command ran before its second")
