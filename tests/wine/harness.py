@@ -16,10 +16,10 @@ import unittest
 
 def _load_x11_harness():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "harness.py")
-    spec = importlib.util.spec_from_file_location("x11_harness", path)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("x11_harness", path)
+    module = importlib.util.module_from_spec(found)
     sys.modules["x11_harness"] = module
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module
 
 
