@@ -50,7 +50,12 @@ while IFS= read -r folder; do
     [ -n "$folder" ] && path="$path${path:+;}Z:$(printf '%s' "$folder" | tr '/' '\\')"
 done <"$build/wine-dll-dirs.txt"
 export WINEPATH="${QMBBD_WINEPATH-$path}"
-[ "$1" = "--fresh" ] && exit 0
+if [ "$1" = "--fresh" ]; then
+    # The Wine processes that made the prefix have no display: they must be gone before a test's
+    # program starts, or its windows would go to their desktop instead of the test's.
+    wineserver -w
+    exit 0
+fi
 if [ "$1" = "--qtest" ]; then
     shift
     # Wine hands no QT_* variable of the host to a Windows program: the offscreen platform is set in
