@@ -18,13 +18,7 @@ fail() {
 
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 ||
     skip "no MinGW-w64 compiler (Debian: g++-mingw-w64-x86-64-posix)"
-wine=""
-for candidate in wine64 /usr/lib/wine/wine64 wine; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-        wine=$(command -v "$candidate")
-        break
-    fi
-done
+. "$here/../support/find-wine.sh"
 [ -n "$wine" ] || skip "no Wine (Debian: wine wine64)"
 
 # The host build's flags (sanitizers, another compiler) mean nothing to the cross build.

@@ -15,13 +15,7 @@ build=$1
 shift
 prefix=${QMBBD_WINEPREFIX:-$build/wineprefix}
 
-wine=""
-for candidate in wine64 /usr/lib/wine/wine64 wine; do
-    if command -v "$candidate" >/dev/null 2>&1; then
-        wine=$(command -v "$candidate")
-        break
-    fi
-done
+. "$(dirname "$0")/../support/find-wine.sh"
 [ -n "$wine" ] || { echo "no Wine (Debian: wine wine64)" >&2; exit 1; }
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
