@@ -14,6 +14,7 @@ The figures are reported, never asserted.
 """
 
 import argparse
+import glob
 import ctypes
 import ctypes.util
 import os
@@ -357,6 +358,8 @@ def main():
     parser.add_argument("--settle", type=float, default=callgrind.SETTLE_SECONDS,
                         help="seconds under callgrind before counting")
     parser.add_argument("--count", type=float, default=callgrind.COUNT_SECONDS, help="seconds counted under callgrind")
+    parser.add_argument("--keep", metavar="FOLDER",
+                        help="keep the callgrind dumps in this folder (for callgrind_annotate)")
     opts = parser.parse_args()
     if not os.access(opts.binary, os.X_OK):
         sys.exit(f"{opts.binary} not found: build it first (./scripts/run builds build-release/)")
@@ -378,6 +381,10 @@ def main():
         if events:
             events.close()
         x.close()
+        if opts.keep:
+            os.makedirs(opts.keep, exist_ok=True)
+            for dump in glob.glob(os.path.join(tmp, "callgrind-*.*")):
+                shutil.copy(dump, opts.keep)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -6,44 +6,22 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qmbbd {
 
 namespace {
 
-// Copies kept before they are all dropped: a few hundred cells of a few kilobytes each.
-constexpr qsizetype maxCopies = 400;
-// Longer runs of digits than a copy's key holds are always left to QLabel.
-constexpr qsizetype maxFieldSize = 4;
+// Stamps kept before they are all dropped: a few hundred runs of a few kilobytes each.
+constexpr qsizetype maxStamps = 400;
 
 QChar zeroOf(QChar digit)
 {
     return QChar(char16_t(digit.unicode() - digit.digitValue()));
-}
-
-bool samePattern(const QString& text, const QString& pattern)
-{
-    if (text.size() != pattern.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if ((c.isDigit() ? zeroOf(c) : c) != pattern.at(i))
-            return false;
-    }
-    return true;
-}
-
-QString patternOf(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c.isDigit())
-            c = zeroOf(c);
-    }
-    return result;
 }
 
 int sixtyFourths(qreal pixels)
@@ -82,85 +60,43 @@ QImage repeatedColumn(const QImage& column, int width)
     return bare;
 }
 
+bool overlap(const QRect& a, const QRect& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a.left() <= b.right() && b.left() <= a.right();
+}
+
 } // namespace
 
 TimeLabel::TimeLabel(QWidget* parent) : QLabel(parent) {}
 
-QList<TimeLabel::Field> TimeLabel::fieldsOf(const QString& text)
+QList<TimeLabel::Run> TimeLabel::runsOf(const QString& text)
 {
-    QList<Field> fields;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!text.at(i).isDigit())
-            continue;
-        Field field{i, i};
-        while (field.last < text.size() && text.at(field.last).isDigit())
-            ++field.last;
-        fields.append(field);
-        i = field.last;
+    QList<Run> runs;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool digit = text.at(i).isDigit();
+        Run run{i, i + 1};
+        while (run.last < text.size() && text.at(run.last).isDigit() == digit)
+            ++run.last;
+        runs.append(run);
+        i = run.last;
     }
-    return fields;
-}
-
-quint64 TimeLabel::copyKey(const Placement& placement, const QString& text, Field field)
-{
-    int digits = 0;
-    for (qsizetype i = field.first; i < field.last; ++i)
-        digits = digits * 10 + text.at(i).digitValue();
-    const quint32 pen = quint32(sixtyFourths(placement.pens[field.first]));
-    return quint64(pen) << 32 | quint64(field.first) << 16 | quint64(field.size()) << 14 | quint64(digits);
+    return runs;
 }
 
 void TimeLabel::showText(const QString& text)
 {
-    const QString from = this->text();
-    if (text == from)
+    if (text == this->text())
         return;
-    const QRegion cells = changedCells(from, text);
-    if (cells.isEmpty()) {
-        setText(text);
-        repaint();
+    if (showFromStamps(text))
         return;
-    }
-    // QLabel would mark all of itself for a later repaint; only the changed columns are repainted, now.
-    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
-    setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(text);
-    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
-    // The copies cover every pixel they repaint: Qt's fill of the background first would be wasted.
-    const QBrush& background = palette().brush(backgroundRole());
-    m_ownBackground = autoFillBackground() && background.style() == Qt::SolidPattern &&
-                      background.isOpaque() && !testAttribute(Qt::WA_OpaquePaintEvent) &&
-                      !testAttribute(Qt::WA_StyledBackground);
-    if (m_ownBackground)
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-    repaint(cells);
-    if (m_ownBackground)
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_ownBackground = false;
-    m_repainting.clear();
+    repaint();
 }
 
 void TimeLabel::paintEvent(QPaintEvent* event)
 {
-    if (m_offscreen) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    if (!m_repainting.isEmpty() && paintFromCopies(event->region()))
-        return;
-    // A field value not seen before: the other values of the last field are made ready after this tick.
-    if (!m_repainting.isEmpty() && !m_warmUpQueued) {
-        m_warmUpQueued = true;
-        QMetaObject::invokeMethod(this, &TimeLabel::warmUp, Qt::QueuedConnection);
-    }
-    if (m_ownBackground) {
-        // As Qt fills an opaque label's background before its paint event.
-        QPainter painter(this);
-        for (const QRect& r : event->region())
-            painter.fillRect(r, palette().brush(backgroundRole()));
-    }
     QLabel::paintEvent(event);
-    copyCells(event->region());
+    copyRuns(event->region());
 }
 
 void TimeLabel::changeEvent(QEvent* event)
@@ -201,23 +137,15 @@ void TimeLabel::forget()
     m_pens.clear();
     m_placements.clear();
     m_inks.clear();
-    m_copies.clear();
+    m_stamps.clear();
     m_bare = QImage();
     m_spills = false;
-    m_offscreenTrusted = false;
+    m_drawingTrusted.reset();
     m_warmedFor.clear();
-    m_shown = {};
+    m_shown.reset();
 }
 
-void TimeLabel::startPattern(const QString& text)
-{
-    forget();
-    m_started = true;
-    m_look = currentLook();
-    m_pattern = patternOf(text);
-}
-
-int TimeLabel::pen(const QString& text, qsizetype i)
+quint64 TimeLabel::penKey(const QString& text, qsizetype i)
 {
     // Kerning moves both glyphs of a pair, so a glyph's pen depends on the characters on either side.
     const qsizetype first = std::max<qsizetype>(0, i - 1);
@@ -225,26 +153,43 @@ int TimeLabel::pen(const QString& text, qsizetype i)
     quint64 key = quint64(i - first);
     for (qsizetype k = first; k < first + count; ++k)
         key = key << 16 | text.at(k).unicode();
-    key |= quint64(count) << 62;
-    auto known = m_pens.constFind(key);
-    if (known == m_pens.cend()) {
-        // As a text lays it out (hinted), which is not always what the font metrics say of one character.
-        QTextLayout layout(text.mid(first, count), font(), this);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        const int at = int(i - first);
-        known = m_pens.insert(key, sixtyFourths(line.cursorToX(at + 1) - line.cursorToX(at)));
-    }
-    return *known;
+    return key | quint64(count) << 62;
 }
 
 quint64 TimeLabel::advancesOf(const QString& text)
 {
-    quint64 folded = 1469598103934665603ull;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        folded = (folded ^ quint32(pen(text, i))) * 1099511628211ull;
+    quint64 folded = (1469598103934665603ull ^ quint64(text.size())) * 1099511628211ull;
+    bool learnt = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        constexpr int unknown = std::numeric_limits<int>::min();
+        int pen = m_pens.value(penKey(text, i), unknown);
+        if (pen == unknown && !learnt) {
+            // Learnt from the whole text as QLabel lays it out: a part alone may be rounded otherwise.
+            learnt = true;
+            QTextLayout layout(text, font(), this);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            for (qsizetype k = 0; k < text.size(); ++k)
+                m_pens.insert(penKey(text, k), sixtyFourths(line.cursorToX(int(k + 1)) - line.cursorToX(int(k))));
+            pen = m_pens.value(penKey(text, i));
+        }
+        folded = (folded ^ quint32(pen)) * 1099511628211ull;
+    }
     return folded;
+}
+
+QRect TimeLabel::textArea(Qt::Alignment align) const
+{
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int indent = this->indent();
+    if (indent < 0 && frameWidth() > 0)
+        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+    if (indent > 0 && align & Qt::AlignLeft)
+        area.setLeft(area.left() + indent);
+    if (indent > 0 && align & Qt::AlignRight)
+        area.setRight(area.right() - indent);
+    return area;
 }
 
 const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QString& text)
@@ -255,32 +200,22 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
     Placement& placement = m_placements[advances];
     const bool plain =
         textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
-    if (!plain || wordWrap() || m_look.pixelRatio != 1.0)
+    if (!plain || wordWrap() || text.isRightToLeft() || m_look.pixelRatio != 1.0)
         return placement;
 
-    const QFontMetricsF metrics(font(), this);
     QTextLayout layout(text, font(), this);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     // The glyphs must stand where the advances say, or texts of equal advances may still differ.
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i))) != pen(text, i))
+        if (sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i))) != m_pens.value(penKey(text, i)))
             return placement;
     }
-
-    // Where QLabel puts the text: its contents less the margin, and the indent beside a side alignment.
-    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    int indent = this->indent();
-    if (indent < 0 && frameWidth() > 0)
-        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
-    if (indent > 0 && align & Qt::AlignLeft)
-        area.setLeft(area.left() + indent);
-    if (indent > 0 && align & Qt::AlignRight)
-        area.setRight(area.right() - indent);
-    const int direction = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    const qreal start = metrics.boundingRect(QRectF(area), int(align) | direction, text).left();
+    const qreal start = QFontMetricsF(font(), this)
+                            .boundingRect(QRectF(textArea(align)), int(align) | Qt::TextForceLeftToRight, text)
+                            .left();
     for (qsizetype i = 0; i < text.size(); ++i)
         placement.pens.append(start + line.cursorToX(int(i)));
     return placement;
@@ -304,134 +239,177 @@ std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QStr
     return QRect(left, 0, right - left, height());
 }
 
-TimeLabel::Areas TimeLabel::areasOf(const Placement& placement, const QString& text)
+std::optional<TimeLabel::Laid> TimeLabel::lay(const QString& text)
 {
-    Areas areas;
-    areas.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        areas.append(glyphArea(placement, text, i));
-    return areas;
-}
-
-std::optional<QRect> TimeLabel::fieldArea(const Areas& areas, Field field)
-{
-    QRect area;
-    for (qsizetype i = field.first; i < field.last; ++i) {
-        if (!areas[i])
-            return std::nullopt;
-        area = area.united(*areas[i]);
-    }
-    return area;
-}
-
-bool TimeLabel::apartFromOthers(const QRect& area, const Areas& areas, Field field)
-{
-    for (qsizetype j = 0; j < areas.size(); ++j) {
-        const std::optional<QRect>& other = areas[j];
-        if (j >= field.first && j < field.last)
-            continue;
-        if (!other || (!other->isEmpty() && other->left() <= area.right() && area.left() <= other->right()))
-            return false;
-    }
-    return true;
-}
-
-QRegion TimeLabel::changedCells(const QString& from, const QString& to)
-{
-    m_repainting.clear();
-    if (!isVisible())
-        return {};
-    if (!m_started || !(currentLook() == m_look) || !samePattern(from, m_pattern))
-        startPattern(from);
-    if (m_spills || !samePattern(to, m_pattern))
-        return {};
-    // What was worked out for the text on screen when it was new is used again.
-    const bool known = m_shown.text == from;
-    const quint64 advances = advancesOf(to);
-    if ((known ? m_shown.advances : advancesOf(from)) != advances)
-        return {}; // the glyphs move: all of the label
-    const Placement& placement = placementOf(advances, to);
+    if (m_shown && m_shown->text == text)
+        return m_shown;
+    const quint64 advances = advancesOf(text);
+    const Placement& placement = placementOf(advances, text);
     if (placement.pens.isEmpty())
-        return {};
-    const Areas before = known && !m_shown.areas.isEmpty() ? m_shown.areas : areasOf(placement, from);
-    Areas after = before;
-    for (qsizetype i = 0; i < to.size(); ++i) {
-        if (from.at(i) != to.at(i))
-            after[i] = glyphArea(placement, to, i);
-    }
-    QRegion region;
-    for (const Field field : fieldsOf(to)) {
-        if (field.size() > maxFieldSize)
-            return {};
-        if (QStringView(from).sliced(field.first, field.size()) ==
-            QStringView(to).sliced(field.first, field.size()))
-            continue;
-        const std::optional<QRect> old = fieldArea(before, field);
-        const std::optional<QRect> now = fieldArea(after, field);
-        const QRect area = old && now ? old->united(*now) : QRect();
-        if (area.isEmpty() || !apartFromOthers(area, before, field) || !apartFromOthers(area, after, field)) {
-            m_repainting.clear();
-            return {};
+        return std::nullopt;
+    Laid laid{text, advances, placement.pens, {}, {}};
+    QList<Run> runs;
+    for (const Run run : runsOf(text)) {
+        QRect area;
+        for (qsizetype i = run.first; i < run.last; ++i) {
+            const std::optional<QRect> glyph = glyphArea(placement, text, i);
+            if (!glyph)
+                return std::nullopt;
+            area = area.united(*glyph);
         }
-        region += area;
-        m_repainting.append({area, *now, copyKey(placement, to, field)});
+        // Runs whose glyphs share a column are stamped as one.
+        if (!runs.isEmpty() && overlap(area, laid.areas.back())) {
+            runs.back().last = run.last;
+            area = laid.areas.takeLast().united(area);
+        } else {
+            runs.append(run);
+        }
+        for (const QRect& other : std::as_const(laid.areas)) {
+            if (overlap(area, other))
+                return std::nullopt;
+        }
+        laid.areas.append(area);
     }
-    m_shown = {to, advances, after};
-    return region;
+    laid.runs = runs;
+    return laid;
 }
 
-bool TimeLabel::paintFromCopies(const QRegion& region)
+TimeLabel::StampKey TimeLabel::keyOf(const Laid& laid, qsizetype run) const
 {
-    // Straight into the window's buffer, where the copies came from: a painter would cost more than them.
+    const Run r = laid.runs[run];
+    return {laid.text.mid(r.first, r.size()), sixtyFourths(laid.pens[r.first])};
+}
+
+bool TimeLabel::showFromStamps(const QString& to)
+{
+    // Straight into the window's buffer, where QLabel paints; only what changed goes to the screen.
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
     QBackingStore* store = backingStore();
-    if (m_bare.isNull() || !store || store->paintDevice() != m_screen.device ||
-        mapTo(window(), QPoint()) != m_screen.offset)
+    if (!m_started || m_bare.isNull() || m_spills || !isVisible() || !handle || !handle->isExposed() || !store ||
+        store->paintDevice()->devType() != QInternal::Image || !(currentLook() == m_look))
         return false;
-    QRegion covered;
-    for (const Repaint& repaint : std::as_const(m_repainting)) {
-        if (!m_copies.contains(repaint.copy))
+    const std::optional<Laid> from = lay(text());
+    const std::optional<Laid> now = lay(to);
+    if (!from || !now)
+        return false;
+
+    // Each run to stamp with the columns it clears: where its glyphs were and where they go. A text that
+    // moves is put back whole.
+    struct Put
+    {
+        QRect columns;
+        QRect area;
+        QImage stamp;
+    };
+    QList<Put> puts;
+    const bool inPlace = from->advances == now->advances && from->runs == now->runs;
+    for (qsizetype r = 0; r < now->runs.size(); ++r) {
+        const Run run = now->runs[r];
+        if (inPlace && QStringView(from->text).sliced(run.first, run.size()) ==
+                           QStringView(to).sliced(run.first, run.size()))
+            continue;
+        const QRect area = now->areas[r];
+        Put put{inPlace ? area.united(from->areas[r]) : area, area, {}};
+        if (!area.isEmpty() && (put.stamp = stampOf(*now, r)).isNull())
             return false;
-        covered += repaint.area;
-    }
-    if (!region.subtracted(covered).isEmpty())
-        return false;
-    QImage& pixels = *static_cast<QImage*>(m_screen.device);
-    for (const Repaint& repaint : std::as_const(m_repainting)) {
-        // The glyphs' columns from their copy; the old glyphs' columns beside them bare.
-        const QRect left(repaint.area.topLeft(), QPoint(repaint.glyph.left() - 1, repaint.area.bottom()));
-        const QRect right(QPoint(repaint.glyph.right() + 1, repaint.area.top()), repaint.area.bottomRight());
-        for (const QRect& bare : {left, right}) {
-            if (bare.isValid() && !putPixels(pixels, m_screen.origin + bare.topLeft(), m_bare, bare))
+        // What is put back bare must not reach a run that stays.
+        for (qsizetype other = 0; inPlace && other < now->runs.size(); ++other) {
+            if (other != r && overlap(put.columns, now->areas[other]))
                 return false;
         }
-        if (!putPixels(pixels, m_screen.origin + repaint.glyph.topLeft(), m_copies[repaint.copy], {}))
-            return false;
+        if (!put.columns.isEmpty())
+            puts.append(put);
     }
+    if (!inPlace)
+        puts.prepend({QRect(m_look.contents.left(), 0, m_look.contents.width(), height()), {}, {}});
+
+    QImage& pixels = *static_cast<QImage*>(store->paintDevice());
+    const QPoint origin = mapTo(top, QPoint());
+    QRegion region;
+    for (const Put& put : std::as_const(puts))
+        region += put.columns.translated(origin);
+    store->beginPaint(region);
+    bool done = true;
+    for (const Put& put : std::as_const(puts)) {
+        // Bare beside the stamp, the stamp over its own columns.
+        const QRect& c = put.columns;
+        const QRect left(c.topLeft(), QPoint(put.area.isEmpty() ? c.right() : put.area.left() - 1, c.bottom()));
+        const QRect right(QPoint(put.area.isEmpty() ? c.right() + 1 : put.area.right() + 1, c.top()), c.bottomRight());
+        for (const QRect& bare : {left, right}) {
+            if (bare.isValid() && !bare.isEmpty())
+                done = done && putPixels(pixels, origin + bare.topLeft(), m_bare, bare);
+        }
+        if (!put.area.isEmpty())
+            done = done && putPixels(pixels, origin + put.area.topLeft(), put.stamp, {});
+    }
+    store->endPaint();
+    if (!done)
+        return false;
+    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(to);
+    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    store->flush(region, handle);
+    m_shown = now;
     return true;
 }
 
-void TimeLabel::copyCells(const QRegion& painted)
+QImage TimeLabel::stampOf(const Laid& laid, qsizetype run)
 {
+    const StampKey key = keyOf(laid, run);
+    const auto known = m_stamps.constFind(key);
+    if (known != m_stamps.cend())
+        return *known;
+    if (!m_drawingTrusted.value_or(false))
+        return {};
+    if (m_stamps.size() >= maxStamps)
+        m_stamps.clear();
+    const QImage stamp = drawStamp(laid, run);
+    m_stamps.insert(key, stamp);
+    return stamp;
+}
+
+QImage TimeLabel::drawStamp(const Laid& laid, qsizetype run) const
+{
+    // QLabel itself paints the text into the run's columns, so the stamp holds exactly its pixels.
+    auto* self = const_cast<TimeLabel*>(this);
     const QString shown = text();
-    if (!m_started || m_spills || !(currentLook() == m_look) || !samePattern(shown, m_pattern))
-        return;
-    if (m_copies.size() > maxCopies)
-        m_copies.clear();
-    const quint64 advances = advancesOf(shown);
-    const Placement placement = placementOf(advances, shown);
-    if (placement.pens.isEmpty())
+    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    self->setAttribute(Qt::WA_UpdatesDisabled, true);
+    self->setText(laid.text);
+    self->m_drawing = true;
+    const QRect area = laid.areas[run];
+    QImage stamp(area.size(), m_bare.format());
+    self->render(&stamp, QPoint(), QRegion(area), RenderFlags(DrawWindowBackground));
+    self->m_drawing = false;
+    self->setText(shown);
+    self->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    return stamp;
+}
+
+void TimeLabel::copyRuns(const QRegion& painted)
+{
+    if (m_drawing)
         return;
     QPainter painter(this);
     QPoint origin;
     const QImage* pixels = screenPixels(painter, &origin);
     if (!pixels)
+        return; // drawn for a stamp or a grab, not for the screen
+    ++m_plainPaints;
+    if (!m_started || !(currentLook() == m_look)) {
+        forget();
+        m_started = true;
+        m_look = currentLook();
+    }
+    const std::optional<Laid> laid = lay(text());
+    if (m_spills || !laid)
         return;
-    m_screen = {painter.paintEngine()->paintDevice(), origin, mapTo(window(), QPoint())};
+    m_shown = laid;
     const auto isPainted = [&](const QRect& area) { return QRegion(area).subtracted(painted).isEmpty(); };
-    const Areas areas = areasOf(placement, shown);
     QList<bool> inked(width(), false);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QRect area = areas[i].value_or(rect());
+    for (const QRect& area : laid->areas) {
         for (int x = std::max(0, area.left()); x <= std::min(width() - 1, area.right()); ++x)
             inked[x] = true;
     }
@@ -442,90 +420,83 @@ void TimeLabel::copyCells(const QRegion& painted)
     }
     if (m_bare.isNull())
         return;
-    for (const Field field : fieldsOf(shown)) {
-        const std::optional<QRect> area = fieldArea(areas, field);
-        const quint64 key = copyKey(placement, shown, field);
-        if (field.size() > maxFieldSize || !area || area->isEmpty() || m_copies.contains(key) ||
-            !isPainted(*area) || !apartFromOthers(*area, areas, field))
+    if (m_stamps.size() >= maxStamps)
+        m_stamps.clear();
+    for (qsizetype r = 0; r < laid->runs.size(); ++r) {
+        const QRect area = laid->areas[r];
+        if (area.isEmpty() || !isPainted(area))
             continue;
         // Glyphs that colour the columns beside their outlines (subpixel antialiasing) cannot be moved alone.
-        for (const int x : {area->left() - 1, area->right() + 1}) {
+        for (const int x : {area.left() - 1, area.right() + 1}) {
             const bool beside = x >= contents.left() && x <= contents.right() && !inked[x];
             if (beside &&
                 pixels->copy(origin.x() + x, origin.y(), 1, height()) != m_bare.copy(x, 0, 1, height())) {
                 m_spills = true;
-                m_copies.clear();
+                m_stamps.clear();
                 return;
             }
         }
-        m_copies.insert(key, pixels->copy(area->translated(origin)));
+        m_stamps.insert(keyOf(*laid, r), pixels->copy(area.translated(origin)));
+    }
+    // QLabel must not paint inside its own paint event: stamps are drawn after this tick.
+    if (!m_warmUpQueued && m_drawingTrusted.value_or(true)) {
+        m_warmUpQueued = true;
+        QMetaObject::invokeMethod(this, &TimeLabel::warmUp, Qt::QueuedConnection);
     }
 }
 
-QImage TimeLabel::renderOffscreen(const QString& text)
+void TimeLabel::trustDrawing()
 {
-    const QString shown = this->text();
-    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    m_offscreen = true;
-    setText(text);
-    QImage image(size(), m_bare.format());
-    render(&image, QPoint(), QRegion(), RenderFlags(DrawWindowBackground));
-    setText(shown);
-    m_offscreen = false;
-    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
-    return image;
-}
-
-bool TimeLabel::offscreenMatchesScreen(const QString& shown)
-{
-    const QImage image = renderOffscreen(shown);
-    const Placement placement = placementOf(advancesOf(shown), shown);
-    const Areas areas = areasOf(placement, shown);
+    const std::optional<Laid> laid = lay(text());
+    if (!laid || m_bare.isNull())
+        return;
     int compared = 0;
-    for (const Field field : fieldsOf(shown)) {
-        const std::optional<QRect> area = fieldArea(areas, field);
-        const auto copy = m_copies.constFind(copyKey(placement, shown, field));
-        if (!area || copy == m_copies.cend())
+    for (qsizetype r = 0; r < laid->runs.size(); ++r) {
+        const auto copy = m_stamps.constFind(keyOf(*laid, r));
+        if (laid->areas[r].isEmpty() || copy == m_stamps.cend())
             continue;
-        if (image.copy(*area) != *copy)
-            return false;
+        if (drawStamp(*laid, r) != *copy) {
+            m_drawingTrusted = false;
+            return;
+        }
         ++compared;
     }
-    return compared > 0;
+    if (compared > 0)
+        m_drawingTrusted = true;
 }
 
 void TimeLabel::warmUp()
 {
     m_warmUpQueued = false;
+    if (!m_started || m_spills || !isVisible() || !(currentLook() == m_look))
+        return;
+    if (!m_drawingTrusted)
+        trustDrawing();
     const QString shown = text();
-    if (!m_started || m_spills || m_bare.isNull() || !isVisible() || !samePattern(shown, m_pattern))
+    const QList<Run> runs = runsOf(shown);
+    if (!m_drawingTrusted.value_or(false) || runs.isEmpty())
         return;
-    const QList<Field> fields = fieldsOf(shown);
-    if (fields.isEmpty() || fields.back().size() != 2)
+    qsizetype last = runs.size() - 1;
+    while (last >= 0 && !shown.at(runs[last].first).isDigit())
+        --last;
+    if (last < 0 || runs[last].size() != 2)
         return;
-    const Field last = fields.back();
-    QString rest = shown;
-    rest.remove(last.first, last.size());
-    if (rest == m_warmedFor)
+    const Run seconds = runs[last];
+    QString around = shown;
+    around.remove(seconds.first, seconds.size());
+    if (around == m_warmedFor)
         return;
-    m_warmedFor = rest;
-    // Offscreen copies stand in for the screen's only where offscreen paints exactly as the screen does.
-    if (!m_offscreenTrusted && !(m_offscreenTrusted = offscreenMatchesScreen(shown)))
-        return;
-    const QChar zero = zeroOf(shown.at(last.first));
+    m_warmedFor = around;
+    const QChar zero = zeroOf(shown.at(seconds.first));
     for (int value = 0; value < 60; ++value) {
         QString variant = shown;
-        variant[last.first] = QChar(char16_t(zero.unicode() + value / 10));
-        variant[last.first + 1] = QChar(char16_t(zero.unicode() + value % 10));
-        const Placement placement = placementOf(advancesOf(variant), variant);
-        if (placement.pens.isEmpty())
-            continue;
-        const Areas areas = areasOf(placement, variant);
-        const std::optional<QRect> area = fieldArea(areas, last);
-        const quint64 key = copyKey(placement, variant, last);
-        if (area && !area->isEmpty() && !m_copies.contains(key) && apartFromOthers(*area, areas, last))
-            m_copies.insert(key, renderOffscreen(variant).copy(*area));
+        variant[seconds.first] = QChar(char16_t(zero.unicode() + value / 10));
+        variant[seconds.first + 1] = QChar(char16_t(zero.unicode() + value % 10));
+        const std::optional<Laid> laid = lay(variant);
+        for (qsizetype r = 0; laid && r < laid->runs.size(); ++r) {
+            if (laid->runs[r].first <= seconds.first && seconds.first < laid->runs[r].last)
+                stampOf(*laid, r);
+        }
     }
 }
 

@@ -9,12 +9,13 @@
 
 namespace qmbbd {
 
-// The clock's time label: a plain label to whoever reads it, drawn by QLabel itself, except that a new
-// second repaints only the columns of the digit fields ("59" of "12:59:59") that changed. A field's
-// pixels are copied off the window's buffer the first time QLabel paints them there and put back from
-// that copy later, so the screen holds exactly what the plain label draws, for any font, colours, size
-// and text format. Whatever cannot be done that way (glyphs that move, reach a neighbour or a side, a
-// field not seen before) QLabel paints.
+// The clock's time label: a plain label to whoever reads it, and on screen pixel for pixel what QLabel
+// draws. A new second does not go through QLabel and Qt's repaint: the runs of the text that changed
+// ("59" of "12:59:59", or every run when the text moves) are put into the window's buffer from stamps
+// (their pixels at their place) and only those columns are sent to the screen. A stamp is copied off
+// the buffer where QLabel painted it, or drawn once by QLabel's own text drawing clipped to its columns,
+// trusted only after such a drawing matched what QLabel put on screen. Whatever cannot be done that way
+// (a new look, glyphs reaching a neighbour or a side, right-to-left text) QLabel paints.
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
     // Sets the text and puts it on screen before returning.
     void showText(const QString& text);
+
+    // How many times QLabel has painted the label; a second shown from stamps does not count.
+    int plainPaints() const { return m_plainPaints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,84 +55,80 @@ private:
         QList<qreal> pens;
     };
 
-    // A run of digits, repainted as one: neighbouring digits may share a column of pixels.
-    struct Field
+    // A run of digits or of other characters: neighbouring glyphs of a run may share a column of pixels.
+    struct Run
     {
         qsizetype first, last;
         qsizetype size() const { return last - first; }
+        bool operator==(const Run&) const = default;
     };
 
-    // A changed field: the columns to clear and the copy of its glyphs' columns to put there.
-    struct Repaint
+    // A text as laid out in the label: its placement's key and each run's columns (empty: no ink).
+    struct Laid
     {
-        QRect area;
-        QRect glyph;
-        quint64 copy = 0;
+        QString text;
+        quint64 advances = 0;
+        QList<qreal> pens;
+        QList<Run> runs;
+        QList<QRect> areas;
+    };
+
+    // The characters of a run at the pen of its first glyph: the same pixels wherever they appear.
+    struct StampKey
+    {
+        QString characters;
+        int pen = 0;
+        bool operator==(const StampKey&) const = default;
+        friend size_t qHash(const StampKey& key, size_t seed = 0) { return qHashMulti(seed, key.characters, key.pen); }
     };
 
     Look currentLook() const;
     void forget();
-    // Starts afresh for the texts that share `text`'s pattern (its digits as zeros) in the present look.
-    void startPattern(const QString& text);
+    // Character i with its neighbours, the key of how far the pen moves over it.
+    static quint64 penKey(const QString& text, qsizetype i);
     // The advances of the text's glyphs (kerning included) in 1/64 pixel, folded into one number: texts of
-    // one pattern with the same number have their glyphs in the same places.
+    // one length with the same number have their glyphs in the same places.
     quint64 advancesOf(const QString& text);
-    // How far the pen moves over character i of `text`, in 1/64 pixel.
-    int pen(const QString& text, qsizetype i);
     const Placement& placementOf(quint64 advances, const QString& text);
-    static QList<Field> fieldsOf(const QString& text);
-    // The full-height columns that character i of `text` colours (none for a blank); nothing when it
-    // reaches a side.
+    // Where QLabel draws the text: its contents less the margin, and the indent beside a side alignment.
+    QRect textArea(Qt::Alignment align) const;
+    // The full-height columns that character i colours (empty for a blank); nothing when it reaches a side.
     std::optional<QRect> glyphArea(const Placement& placement, const QString& text, qsizetype i);
-    using Areas = QList<std::optional<QRect>>;
-    Areas areasOf(const Placement& placement, const QString& text);
-    static std::optional<QRect> fieldArea(const Areas& areas, Field field);
-    static bool apartFromOthers(const QRect& area, const Areas& areas, Field field);
-    // A field's glyphs at their place, as the key of their copy.
-    static quint64 copyKey(const Placement& placement, const QString& text, Field field);
-    // The areas that differ between two texts of one placement; empty when the whole label must go.
-    QRegion changedCells(const QString& from, const QString& to);
-    // Puts the changed fields back from their copies; false when one is missing or more is to be painted.
-    bool paintFromCopies(const QRegion& region);
-    // After QLabel has painted on the screen: keeps a copy of each field it painted and the bare columns.
-    void copyCells(const QRegion& painted);
-    // Copies of the last field's other values (the seconds), painted offscreen at once instead of one a
-    // second on the screen.
+    // The text's runs and their columns; nothing when a glyph reaches a side or runs share a column.
+    std::optional<Laid> lay(const QString& text);
+    static QList<Run> runsOf(const QString& text);
+    StampKey keyOf(const Laid& laid, qsizetype run) const;
+    // Puts `to` on screen from stamps, straight into the window's buffer; false when QLabel must paint.
+    bool showFromStamps(const QString& to);
+    // The stamp of a run, drawn if it was never seen and drawing is trusted; null when there is none.
+    QImage stampOf(const Laid& laid, qsizetype run);
+    // Draws a run's columns as QLabel paints them, over the bare background.
+    QImage drawStamp(const Laid& laid, qsizetype run) const;
+    // After QLabel has painted on screen: keeps the bare background and a stamp of each run it painted.
+    void copyRuns(const QRegion& painted);
+    // Drawing is trusted once the stamps it draws equal the ones QLabel put on screen.
+    void trustDrawing();
+    // After QLabel has painted: trusts drawing or not, then draws stamps of the last digit run's other
+    // values (the seconds) at once instead of one a second.
     void warmUp();
-    QImage renderOffscreen(const QString& text);
-    bool offscreenMatchesScreen(const QString& shown);
     // The window's pixels and where this label's (0, 0) lies in them, while painting on the screen.
     QImage* screenPixels(QPainter& painter, QPoint* origin);
 
     Look m_look;
     bool m_started = false;
-    QString m_pattern;
-    QHash<quint64, int> m_pens; // by the character and its neighbours
+    QHash<quint64, int> m_pens; // 1/64 pixel, by penKey()
     QHash<quint64, Placement> m_placements;
     QHash<char16_t, QRectF> m_inks;
-    QHash<quint64, QImage> m_copies; // a field's columns at one place, as on screen
-    QImage m_bare;                   // the label's columns without text, as on screen
-    bool m_spills = false;           // glyphs colour beyond their outlines: no copies
-    QList<Repaint> m_repainting;
-    bool m_ownBackground = false;
-    bool m_offscreen = false; // painting for renderOffscreen()
-    bool m_offscreenTrusted = false;
+    QHash<StampKey, QImage> m_stamps; // a run's columns at one place, as on screen
+    QImage m_bare;                    // the label's columns without text, as on screen
+    bool m_spills = false;            // glyphs colour beyond their outlines: no stamps
+    std::optional<bool> m_drawingTrusted;
     bool m_warmUpQueued = false;
-    QString m_warmedFor; // the text around the last field whose values were made ready
-    // The window's buffer as last painted through, and where this label lay in it.
-    struct Screen
-    {
-        QPaintDevice* device = nullptr;
-        QPoint origin;
-        QPoint offset;
-    } m_screen;
-    // The text last worked out, with its advances and glyph areas.
-    struct Worked
-    {
-        QString text;
-        quint64 advances = 0;
-        Areas areas;
-    } m_shown;
+    bool m_drawing = false; // QLabel paints a stamp, not the screen
+    QString m_warmedFor; // the text around the last run whose values were drawn
+    int m_plainPaints = 0;
+    // The text last laid out for the screen.
+    std::optional<Laid> m_shown;
 };
 
 } // namespace qmbbd

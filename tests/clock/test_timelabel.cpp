@@ -127,6 +127,43 @@ class TestTimeLabel : public QObject
         }
     }
 
+    // Once QLabel has painted the label, new seconds, minutes, hours and moved texts come from stamps: the
+    // cheap path must not quietly give way to QLabel painting every second.
+    void showsNewSecondsWithoutQLabel_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QStringList>("texts");
+        const QFont design = designFont(QStringLiteral("Arial"), 26.25, true);
+        QTest::newRow("24-hour, minutes, hours and kerned ones")
+            << design
+            << seconds(QStringLiteral("09:59:50"), 30, QStringLiteral("HH:mm:ss")) +
+                   seconds(QStringLiteral("11:10:58"), 16, QStringLiteral("HH:mm:ss"));
+        QTest::newRow("12-hour, morning to afternoon")
+            << designFont(QStringLiteral("Arial"), 15, true)
+            << seconds(QStringLiteral("11:59:50"), 20, QStringLiteral("h:mm:ss AP"));
+        QTest::newRow("small regular font, whose colons share columns with digits")
+            << designFont(QStringLiteral("Arial"), 12, false)
+            << seconds(QStringLiteral("07:05:09"), 60, QStringLiteral("HH:mm:ss"));
+    }
+
+    void showsNewSecondsWithoutQLabel()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QStringList, texts);
+        SideBySide labels(Look{font, green, black, QSize(157, 45)});
+        labels.show(texts.first());
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        QTRY_VERIFY(labels.timeLabel->plainPaints() > 0);
+        const int painted = labels.timeLabel->plainPaints();
+        for (const QString& text : texts) {
+            labels.show(text);
+            if (labels.shown(labels.timeLabel) != labels.shown(labels.plain))
+                QFAIL(qPrintable(QStringLiteral("differs at ") + text));
+        }
+        QCOMPARE(labels.timeLabel->plainPaints(), painted);
+    }
+
     // A change of font, colours or size between two seconds shows at the next one, still exact.
     void followsChangesOfItsLook_data()
     {
