@@ -17,7 +17,7 @@ import time
 import harness  # tests/e2e, put on sys.path by run-bench.py
 
 SETTLE_SECONDS = 12.0
-COUNT_SECONDS = 20.0
+COUNT_SECONDS = 60.0  # a whole minute: each second's digits, and one new minute, once
 TICK_FUNCTION = "qmbbd::ClockWindow::showTime()"
 
 _NAMED = re.compile(r"^\((\d+)\)(?: (.*))?$")

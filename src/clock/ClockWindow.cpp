@@ -120,6 +120,8 @@ void ClockWindow::buildControls()
     d->label = new TimeLabel(this);
     d->label->setObjectName(QStringLiteral("TIME_LABEL"));
     placeTwips(d->label, labelPlace);
+    // Of fixed size, the label asks the window for no new layout each time its text changes.
+    d->label->setFixedSize(d->label->size());
     d->label->setText(QStringLiteral("--:--:--"));
     d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
     d->label->setAlignment(Qt::AlignCenter);

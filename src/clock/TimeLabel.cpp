@@ -1,11 +1,14 @@
 #include "clock/TimeLabel.h"
 
+#include "platform/DirectPut.h"
+
 #include <QBackingStore>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -69,9 +72,12 @@ bool overlap(const QRect& a, const QRect& b)
 
 TimeLabel::TimeLabel(QWidget* parent) : QLabel(parent) {}
 
+TimeLabel::~TimeLabel() = default;
+
 QList<TimeLabel::Run> TimeLabel::runsOf(const QString& text)
 {
     QList<Run> runs;
+    runs.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         const bool digit = text.at(i).isDigit();
         Run run{i, i + 1};
@@ -131,6 +137,13 @@ TimeLabel::Look TimeLabel::currentLook() const
             margin(),    indent(),           devicePixelRatioF()};
 }
 
+bool TimeLabel::lookKept() const
+{
+    // Changes of font, colours, state and size come with an event that forgets the look; these do not.
+    return int(alignment()) == m_look.alignment && margin() == m_look.margin && indent() == m_look.indent &&
+           contentsRect() == m_look.contents && devicePixelRatioF() == m_look.pixelRatio;
+}
+
 void TimeLabel::forget()
 {
     m_started = false;
@@ -170,8 +183,12 @@ quint64 TimeLabel::advancesOf(const QString& text)
             layout.beginLayout();
             const QTextLine line = layout.createLine();
             layout.endLayout();
-            for (qsizetype k = 0; k < text.size(); ++k)
-                m_pens.insert(penKey(text, k), sixtyFourths(line.cursorToX(int(k + 1)) - line.cursorToX(int(k))));
+            qreal x = line.cursorToX(0);
+            for (qsizetype k = 0; k < text.size(); ++k) {
+                const qreal next = line.cursorToX(int(k + 1));
+                m_pens.insert(penKey(text, k), sixtyFourths(next - x));
+                x = next;
+            }
             pen = m_pens.value(penKey(text, i));
         }
         folded = (folded ^ quint32(pen)) * 1099511628211ull;
@@ -207,9 +224,12 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
+    QList<qreal> xs;
+    for (qsizetype i = 0; i <= text.size(); ++i)
+        xs.append(line.cursorToX(int(i)));
     // The glyphs must stand where the advances say, or texts of equal advances may still differ.
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (sixtyFourths(line.cursorToX(int(i + 1)) - line.cursorToX(int(i))) != m_pens.value(penKey(text, i)))
+        if (sixtyFourths(xs[i + 1] - xs[i]) != m_pens.value(penKey(text, i)))
             return placement;
     }
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
@@ -217,11 +237,11 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
                             .boundingRect(QRectF(textArea(align)), int(align) | Qt::TextForceLeftToRight, text)
                             .left();
     for (qsizetype i = 0; i < text.size(); ++i)
-        placement.pens.append(start + line.cursorToX(int(i)));
+        placement.pens.append(start + xs[i]);
     return placement;
 }
 
-std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QString& text, qsizetype i)
+std::optional<QRect> TimeLabel::glyphArea(const QList<qreal>& pens, const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
     auto ink = m_inks.constFind(c.unicode());
@@ -229,7 +249,7 @@ std::optional<QRect> TimeLabel::glyphArea(const Placement& placement, const QStr
         ink = m_inks.insert(c.unicode(), QFontMetricsF(font(), this).boundingRect(c));
     if (ink->isEmpty())
         return QRect();
-    const qreal pen = placement.pens[i];
+    const qreal pen = pens[i];
     const int left = int(std::floor(pen + ink->left()));
     const int right = int(std::ceil(pen + ink->right()));
     // The side frames are no background: a glyph reaching them is left to QLabel.
@@ -249,10 +269,12 @@ std::optional<TimeLabel::Laid> TimeLabel::lay(const QString& text)
         return std::nullopt;
     Laid laid{text, advances, placement.pens, {}, {}};
     QList<Run> runs;
+    runs.reserve(text.size());
+    laid.areas.reserve(text.size());
     for (const Run run : runsOf(text)) {
         QRect area;
         for (qsizetype i = run.first; i < run.last; ++i) {
-            const std::optional<QRect> glyph = glyphArea(placement, text, i);
+            const std::optional<QRect> glyph = glyphArea(placement.pens, text, i);
             if (!glyph)
                 return std::nullopt;
             area = area.united(*glyph);
@@ -274,6 +296,49 @@ std::optional<TimeLabel::Laid> TimeLabel::lay(const QString& text)
     return laid;
 }
 
+std::optional<TimeLabel::Laid> TimeLabel::layAfter(const Laid& from, const QString& to)
+{
+    // Most seconds change a digit or two where digits were: only their runs are worked out again.
+    if (from.text.size() != to.size())
+        return lay(to);
+    const qsizetype size = to.size();
+    QVarLengthArray<bool, 32> changed(size, false);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (from.text.at(i) == to.at(i))
+            continue;
+        if (from.text.at(i).isDigit() != to.at(i).isDigit())
+            return lay(to);
+        // The pen moves alike over this character and its neighbours, or the text moves.
+        for (qsizetype k = std::max<qsizetype>(0, i - 1); k <= std::min(size - 1, i + 1); ++k) {
+            constexpr int unknown = std::numeric_limits<int>::min();
+            const int pen = m_pens.value(penKey(to, k), unknown);
+            if (pen == unknown || pen != m_pens.value(penKey(from.text, k), unknown))
+                return lay(to);
+        }
+        changed[i] = true;
+    }
+    Laid laid = from;
+    laid.text = to;
+    for (qsizetype r = 0; r < laid.runs.size(); ++r) {
+        const Run run = laid.runs[r];
+        if (std::none_of(changed.begin() + run.first, changed.begin() + run.last, [](bool c) { return c; }))
+            continue;
+        QRect area;
+        for (qsizetype i = run.first; i < run.last; ++i) {
+            const std::optional<QRect> glyph = glyphArea(laid.pens, to, i);
+            if (!glyph)
+                return std::nullopt;
+            area = area.united(*glyph);
+        }
+        for (qsizetype other = 0; other < laid.runs.size(); ++other) {
+            if (other != r && overlap(area, laid.areas[other]))
+                return lay(to); // runs that now share a column are joined there
+        }
+        laid.areas[r] = area;
+    }
+    return laid;
+}
+
 TimeLabel::StampKey TimeLabel::keyOf(const Laid& laid, qsizetype run) const
 {
     const Run r = laid.runs[run];
@@ -287,10 +352,10 @@ bool TimeLabel::showFromStamps(const QString& to)
     QWindow* handle = top->windowHandle();
     QBackingStore* store = backingStore();
     if (!m_started || m_bare.isNull() || m_spills || !isVisible() || !handle || !handle->isExposed() || !store ||
-        store->paintDevice()->devType() != QInternal::Image || !(currentLook() == m_look))
+        store->paintDevice()->devType() != QInternal::Image || !lookKept())
         return false;
     const std::optional<Laid> from = lay(text());
-    const std::optional<Laid> now = lay(to);
+    const std::optional<Laid> now = from ? layAfter(*from, to) : std::nullopt;
     if (!from || !now)
         return false;
 
@@ -300,48 +365,63 @@ bool TimeLabel::showFromStamps(const QString& to)
     {
         QRect columns;
         QRect area;
-        QImage stamp;
+        Stamp stamp;
+        int top = 0, bottom = 0; // the rows that change: where either the old or the new glyphs have ink
     };
     QList<Put> puts;
+    puts.reserve(now->runs.size() + 1);
     const bool inPlace = from->advances == now->advances && from->runs == now->runs;
+    if (!inPlace)
+        puts.append({QRect(m_look.contents.left(), 0, m_look.contents.width(), height()), {}, {}, 0, height() - 1});
     for (qsizetype r = 0; r < now->runs.size(); ++r) {
         const Run run = now->runs[r];
         if (inPlace && QStringView(from->text).sliced(run.first, run.size()) ==
                            QStringView(to).sliced(run.first, run.size()))
             continue;
         const QRect area = now->areas[r];
-        Put put{inPlace ? area.united(from->areas[r]) : area, area, {}};
-        if (!area.isEmpty() && (put.stamp = stampOf(*now, r)).isNull())
+        Put put{inPlace ? area.united(from->areas[r]) : area, area, {}, 0, height() - 1};
+        if (!area.isEmpty() && (put.stamp = stampOf(*now, r)).image.isNull())
             return false;
+        if (inPlace) {
+            // Rows outside both glyphs' ink are bare before and after.
+            const auto old = m_stamps.constFind(keyOf(*from, r));
+            if (old != m_stamps.cend() || from->areas[r].isEmpty()) {
+                const Stamp before = old != m_stamps.cend() ? *old : Stamp{};
+                const bool was = before.bottom >= before.top, is = put.stamp.bottom >= put.stamp.top;
+                put.top = std::min(was ? before.top : height(), is ? put.stamp.top : height());
+                put.bottom = std::max(was ? before.bottom : -1, is ? put.stamp.bottom : -1);
+            }
+        }
         // What is put back bare must not reach a run that stays.
         for (qsizetype other = 0; inPlace && other < now->runs.size(); ++other) {
             if (other != r && overlap(put.columns, now->areas[other]))
                 return false;
         }
-        if (!put.columns.isEmpty())
+        if (!put.columns.isEmpty() && put.bottom >= put.top)
             puts.append(put);
     }
-    if (!inPlace)
-        puts.prepend({QRect(m_look.contents.left(), 0, m_look.contents.width(), height()), {}, {}});
 
     QImage& pixels = *static_cast<QImage*>(store->paintDevice());
     const QPoint origin = mapTo(top, QPoint());
     QRegion region;
     for (const Put& put : std::as_const(puts))
-        region += put.columns.translated(origin);
+        region += QRect(put.columns.left(), put.top, put.columns.width(), put.bottom - put.top + 1).translated(origin);
     store->beginPaint(region);
     bool done = true;
     for (const Put& put : std::as_const(puts)) {
-        // Bare beside the stamp, the stamp over its own columns.
+        // Bare beside the stamp, the stamp over its own columns, in the rows that change.
         const QRect& c = put.columns;
-        const QRect left(c.topLeft(), QPoint(put.area.isEmpty() ? c.right() : put.area.left() - 1, c.bottom()));
-        const QRect right(QPoint(put.area.isEmpty() ? c.right() + 1 : put.area.right() + 1, c.top()), c.bottomRight());
-        for (const QRect& bare : {left, right}) {
-            if (bare.isValid() && !bare.isEmpty())
+        const int rows = put.bottom - put.top + 1;
+        const int left = put.area.isEmpty() ? c.right() + 1 : put.area.left();
+        const int right = put.area.isEmpty() ? c.right() + 1 : put.area.right() + 1;
+        for (const QRect& bare : {QRect(c.left(), put.top, left - c.left(), rows),
+                                  QRect(right, put.top, c.right() + 1 - right, rows)}) {
+            if (!bare.isEmpty())
                 done = done && putPixels(pixels, origin + bare.topLeft(), m_bare, bare);
         }
         if (!put.area.isEmpty())
-            done = done && putPixels(pixels, origin + put.area.topLeft(), put.stamp, {});
+            done = done && putPixels(pixels, origin + QPoint(put.area.left(), put.top), put.stamp.image,
+                                     QRect(0, put.top, put.area.width(), rows));
     }
     store->endPaint();
     if (!done)
@@ -350,12 +430,22 @@ bool TimeLabel::showFromStamps(const QString& to)
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(to);
     setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
-    store->flush(region, handle);
+    if (!m_putMade) {
+        m_put = makeDirectPut();
+        m_putMade = true;
+    }
+    bool sent = m_put && handle->devicePixelRatio() == 1.0;
+    for (const QRect& rect : region) {
+        if (sent)
+            sent = m_put->put(handle, pixels, rect);
+    }
+    if (!sent)
+        store->flush(region, handle);
     m_shown = now;
     return true;
 }
 
-QImage TimeLabel::stampOf(const Laid& laid, qsizetype run)
+TimeLabel::Stamp TimeLabel::stampOf(const Laid& laid, qsizetype run)
 {
     const StampKey key = keyOf(laid, run);
     const auto known = m_stamps.constFind(key);
@@ -365,8 +455,19 @@ QImage TimeLabel::stampOf(const Laid& laid, qsizetype run)
         return {};
     if (m_stamps.size() >= maxStamps)
         m_stamps.clear();
-    const QImage stamp = drawStamp(laid, run);
-    m_stamps.insert(key, stamp);
+    return *m_stamps.insert(key, stampFrom(drawStamp(laid, run), laid.areas[run].left()));
+}
+
+TimeLabel::Stamp TimeLabel::stampFrom(const QImage& image, int left) const
+{
+    Stamp stamp{image};
+    const QImage bare = m_bare.copy(left, 0, image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        if (std::memcmp(image.constScanLine(y), bare.constScanLine(y), size_t(image.bytesPerLine())) == 0)
+            continue;
+        stamp.top = stamp.bottom < stamp.top ? y : stamp.top;
+        stamp.bottom = y;
+    }
     return stamp;
 }
 
@@ -436,7 +537,7 @@ void TimeLabel::copyRuns(const QRegion& painted)
                 return;
             }
         }
-        m_stamps.insert(keyOf(*laid, r), pixels->copy(area.translated(origin)));
+        m_stamps.insert(keyOf(*laid, r), stampFrom(pixels->copy(area.translated(origin)), area.left()));
     }
     // QLabel must not paint inside its own paint event: stamps are drawn after this tick.
     if (!m_warmUpQueued && m_drawingTrusted.value_or(true)) {
@@ -455,7 +556,7 @@ void TimeLabel::trustDrawing()
         const auto copy = m_stamps.constFind(keyOf(*laid, r));
         if (laid->areas[r].isEmpty() || copy == m_stamps.cend())
             continue;
-        if (drawStamp(*laid, r) != *copy) {
+        if (drawStamp(*laid, r) != copy->image) {
             m_drawingTrusted = false;
             return;
         }

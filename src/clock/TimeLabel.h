@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QList>
+#include <memory>
 #include <optional>
 
 namespace qmbbd {
+
+class DirectPut;
 
 // The clock's time label: a plain label to whoever reads it, and on screen pixel for pixel what QLabel
 // draws. A new second does not go through QLabel and Qt's repaint: the runs of the text that changed
@@ -21,6 +24,7 @@ class TimeLabel final : public QLabel
     Q_OBJECT
 public:
     explicit TimeLabel(QWidget* parent = nullptr);
+    ~TimeLabel() override;
 
     // Sets the text and puts it on screen before returning.
     void showText(const QString& text);
@@ -82,7 +86,16 @@ private:
         friend size_t qHash(const StampKey& key, size_t seed = 0) { return qHashMulti(seed, key.characters, key.pen); }
     };
 
+    // A run's full-height columns as on screen, and the rows in which they differ from the bare label.
+    struct Stamp
+    {
+        QImage image;
+        int top = 0;
+        int bottom = -1;
+    };
+
     Look currentLook() const;
+    bool lookKept() const;
     void forget();
     // Character i with its neighbours, the key of how far the pen moves over it.
     static quint64 penKey(const QString& text, qsizetype i);
@@ -93,15 +106,18 @@ private:
     // Where QLabel draws the text: its contents less the margin, and the indent beside a side alignment.
     QRect textArea(Qt::Alignment align) const;
     // The full-height columns that character i colours (empty for a blank); nothing when it reaches a side.
-    std::optional<QRect> glyphArea(const Placement& placement, const QString& text, qsizetype i);
+    std::optional<QRect> glyphArea(const QList<qreal>& pens, const QString& text, qsizetype i);
     // The text's runs and their columns; nothing when a glyph reaches a side or runs share a column.
     std::optional<Laid> lay(const QString& text);
+    // `to` laid out from the text before it, working out again only what changed.
+    std::optional<Laid> layAfter(const Laid& from, const QString& to);
     static QList<Run> runsOf(const QString& text);
     StampKey keyOf(const Laid& laid, qsizetype run) const;
     // Puts `to` on screen from stamps, straight into the window's buffer; false when QLabel must paint.
     bool showFromStamps(const QString& to);
     // The stamp of a run, drawn if it was never seen and drawing is trusted; null when there is none.
-    QImage stampOf(const Laid& laid, qsizetype run);
+    Stamp stampOf(const Laid& laid, qsizetype run);
+    Stamp stampFrom(const QImage& image, int left) const;
     // Draws a run's columns as QLabel paints them, over the bare background.
     QImage drawStamp(const Laid& laid, qsizetype run) const;
     // After QLabel has painted on screen: keeps the bare background and a stamp of each run it painted.
@@ -119,7 +135,7 @@ private:
     QHash<quint64, int> m_pens; // 1/64 pixel, by penKey()
     QHash<quint64, Placement> m_placements;
     QHash<char16_t, QRectF> m_inks;
-    QHash<StampKey, QImage> m_stamps; // a run's columns at one place, as on screen
+    QHash<StampKey, Stamp> m_stamps; // a run's columns at one place, as on screen
     QImage m_bare;                    // the label's columns without text, as on screen
     bool m_spills = false;            // glyphs colour beyond their outlines: no stamps
     std::optional<bool> m_drawingTrusted;
@@ -127,6 +143,8 @@ private:
     bool m_drawing = false; // QLabel paints a stamp, not the screen
     QString m_warmedFor; // the text around the last run whose values were drawn
     int m_plainPaints = 0;
+    std::unique_ptr<DirectPut> m_put;
+    bool m_putMade = false;
     // The text last laid out for the screen.
     std::optional<Laid> m_shown;
 };

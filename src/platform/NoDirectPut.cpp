@@ -1,0 +1,10 @@
+#include "platform/DirectPut.h"
+
+namespace qmbbd {
+
+std::unique_ptr<DirectPut> makeDirectPut()
+{
+    return nullptr;
+}
+
+} // namespace qmbbd
