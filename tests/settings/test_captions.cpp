@@ -5,6 +5,7 @@
 #include "settings/ColoursWindow.h"
 #include "settings/Helpers.h"
 #include "settings/SettingsWindow.h"
+#include "support/Wine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,7 +173,12 @@ class TestCaptions : public QObject
         const QWidget* c = m_design->control(window, control);
         QVERIFY(c);
         QCOMPARE(QFontInfo(c->font()).family(), QStringLiteral("Tahoma"));
-        QCOMPARE(c->font().pointSizeF(), 8.25);
+        // Under Wine the Tahoma is Wine's own, which has no hints: hinted in full, as Qt for Windows
+        // hints, its 11 px text is wider than Windows' Tahoma's, and a caption may need a smaller size.
+        if (underWine())
+            QVERIFY(c->font().pointSizeF() <= 8.25);
+        else
+            QCOMPARE(c->font().pointSizeF(), 8.25);
     }
 
   private:
