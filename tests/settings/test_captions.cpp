@@ -181,6 +181,29 @@ class TestCaptions : public QObject
             QCOMPARE(c->font().pointSizeF(), 8.25);
     }
 
+    // A family of the design is stood in for only where the system lacks it: Windows draws with its own.
+    void designFamiliesAreTheSystemsOrTheStandIn_data()
+    {
+        QTest::addColumn<QString>("family");
+        for (const char* family : {"Arial", "Arial Black", "MS Sans Serif", "Tahoma"})
+            QTest::newRow(family) << QString::fromLatin1(family);
+    }
+
+    void designFamiliesAreTheSystemsOrTheStandIn()
+    {
+        QFETCH(QString, family);
+        const QString standIn = QStringLiteral("Liberation Sans");
+        if (QFontDatabase::hasFamily(family)) {
+            QVERIFY(QFont::substitutes(family).isEmpty());
+            QCOMPARE(QFontInfo(QFont(family)).family(), family);
+        } else {
+            // Qt keeps substitutes in lower case.
+            QCOMPARE(QFont::substitutes(family), QStringList{standIn.toLower()});
+            if (QFontDatabase::hasFamily(standIn))
+                QCOMPARE(QFontInfo(QFont(family)).family(), standIn);
+        }
+    }
+
   private:
     std::unique_ptr<Desktop> m_design;
     std::unique_ptr<Desktop> m_wide;
