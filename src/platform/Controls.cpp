@@ -112,8 +112,8 @@ void installDesignFonts()
     // Liberation Sans has Arial's metrics; Arial Black and the bold MS Sans Serif of titles and boxes have
     // no free twin that draws them bold.
     const QString liberation = QStringLiteral("Liberation Sans");
-    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Arial Black"),
-                                  QStringLiteral("MS Sans Serif"), tahoma}) {
+    for (const QString& family :
+         {QStringLiteral("Arial"), QStringLiteral("Arial Black"), QStringLiteral("MS Sans Serif"), tahoma}) {
         if (!QFontDatabase::hasFamily(family))
             QFont::insertSubstitution(family, liberation);
     }
