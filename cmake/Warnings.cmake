@@ -37,9 +37,6 @@ function(qmbbd_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ASAN_OPTIONS=detect_leaks=0"
     LABELS unit TIMEOUT 120)
-  if(name IN_LIST QMBBD_NOT_UNDER_WINE)
-    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
-  endif()
 endfunction()
 
 # Every test_*.cpp in the calling folder becomes one test, named <area>_<file>, linked to `library`.

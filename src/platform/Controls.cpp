@@ -103,17 +103,20 @@ QFont systemDefaultFont()
 
 void installDesignFonts()
 {
+    // Windows has every family of the design and gets none of this: only a family the system lacks is
+    // stood in for. fonts-wine keeps Wine's own fonts out of a Linux system's font path; only its regular
+    // Tahoma is taken: its bold one is drawn no heavier.
     const QString tahoma = QStringLiteral("Tahoma");
-    // fonts-wine keeps Wine's own fonts out of the system's font path. Only its regular face is taken:
-    // its bold one is drawn no heavier.
     if (!QFontDatabase::hasFamily(tahoma))
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
     // Liberation Sans has Arial's metrics; Arial Black and the bold MS Sans Serif of titles and boxes have
     // no free twin that draws them bold.
     const QString liberation = QStringLiteral("Liberation Sans");
-    for (const QString& family : {QStringLiteral("Arial"), QStringLiteral("Arial Black"),
-                                  QStringLiteral("MS Sans Serif"), tahoma})
-        QFont::insertSubstitution(family, liberation);
+    for (const QString& family :
+         {QStringLiteral("Arial"), QStringLiteral("Arial Black"), QStringLiteral("MS Sans Serif"), tahoma}) {
+        if (!QFontDatabase::hasFamily(family))
+            QFont::insertSubstitution(family, liberation);
+    }
     QApplication::setFont(systemDefaultFont());
 }
 

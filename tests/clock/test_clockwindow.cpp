@@ -1,7 +1,6 @@
 #include "clock/ClockWindow.h"
 #include "support/Fakes.h"
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -65,13 +64,7 @@ private Q_SLOTS:
         QCOMPARE(label->text(), QStringLiteral("--:--:--"));
         QCOMPARE(label->geometry(), QRect(64, 8, 157, 45));
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
-#ifdef Q_OS_WIN
-        // Wine has no Arial, and its stand-in is too wide for the designed size; Windows has Arial.
-        if (QFontInfo(label->font()).family() == QLatin1String("Arial"))
-            QCOMPARE(label->font().pointSizeF(), 26.25);
-#else
         QCOMPARE(label->font().pointSizeF(), 26.25);
-#endif
         QVERIFY(label->font().bold());
         QCOMPARE(label->alignment(), Qt::AlignCenter);
         QCOMPARE(w.textColour(), green);

@@ -5,6 +5,7 @@
 #include "settings/ColoursWindow.h"
 #include "settings/Helpers.h"
 #include "settings/SettingsWindow.h"
+#include "support/Wine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,7 +173,35 @@ class TestCaptions : public QObject
         const QWidget* c = m_design->control(window, control);
         QVERIFY(c);
         QCOMPARE(QFontInfo(c->font()).family(), QStringLiteral("Tahoma"));
-        QCOMPARE(c->font().pointSizeF(), 8.25);
+        // Under Wine the Tahoma is Wine's own, which has no hints: hinted in full, as Qt for Windows
+        // hints, its 11 px text is wider than Windows' Tahoma's, and a caption may need a smaller size.
+        if (underWine())
+            QVERIFY(c->font().pointSizeF() <= 8.25);
+        else
+            QCOMPARE(c->font().pointSizeF(), 8.25);
+    }
+
+    // A family of the design is stood in for only where the system lacks it: Windows draws with its own.
+    void designFamiliesAreTheSystemsOrTheStandIn_data()
+    {
+        QTest::addColumn<QString>("family");
+        for (const char* family : {"Arial", "Arial Black", "MS Sans Serif", "Tahoma"})
+            QTest::newRow(family) << QString::fromLatin1(family);
+    }
+
+    void designFamiliesAreTheSystemsOrTheStandIn()
+    {
+        QFETCH(QString, family);
+        const QString standIn = QStringLiteral("Liberation Sans");
+        if (QFontDatabase::hasFamily(family)) {
+            QVERIFY(QFont::substitutes(family).isEmpty());
+            QCOMPARE(QFontInfo(QFont(family)).family(), family);
+        } else {
+            // Qt keeps substitutes in lower case.
+            QCOMPARE(QFont::substitutes(family), QStringList{standIn.toLower()});
+            if (QFontDatabase::hasFamily(standIn))
+                QCOMPARE(QFontInfo(QFont(family)).family(), standIn);
+        }
     }
 
   private:

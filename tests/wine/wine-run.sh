@@ -26,17 +26,34 @@ if [ "${1:-}" = "--fresh" ]; then
     rm -rf "$prefix"
 fi
 
+# The fonts a Windows desktop has and the program's design names, stood in for the way Wine takes them:
+# Wine's own Tahoma in the Windows font folder (Debian's Wine 8 does not find the fonts of fonts-wine
+# by itself), and Liberation Sans, which has Arial's metrics, registered as the replacement of Arial,
+# Arial Black and MS Sans Serif (Wine has no Arial; its MS Sans Serif is not in the folder either).
+# ClearType, Windows' own default: Wine draws Tahoma's small sizes without it from broken bitmaps.
+# The fonts also go to the offscreen platform's font folder (QT_QPA_FONTDIR, see --qtest below).
+windows_fonts() {
+    fonts="$prefix/drive_c/windows/Fonts"
+    mkdir -p "$fonts" &&
+        cp /usr/share/wine/fonts/tahoma.ttf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$fonts" ||
+        { echo "no Wine Tahoma or Liberation Sans (Debian: fonts-wine fonts-liberation2)" >&2; return 1; }
+    for family in "Arial" "Arial Black" "MS Sans Serif"; do
+        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$family" /d "Liberation Sans" /f || return 1
+    done
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f
+}
+
 # Two tests may start at once on a new prefix: the first makes it, the other waits for it.
-if [ ! -f "$prefix/.qmbbd-ready" ]; then
+if [ ! -f "$prefix/.qmbbd-prefix" ]; then
     mkdir -p "$(dirname "$prefix")"
     (
         flock 9
-        if [ ! -f "$prefix/.qmbbd-ready" ]; then
+        if [ ! -f "$prefix/.qmbbd-prefix" ]; then
             rm -rf "$prefix"
-            "$wine" wineboot -i >/dev/null 2>&1 && touch "$prefix/.qmbbd-ready"
+            "$wine" wineboot -i >/dev/null 2>&1 && windows_fonts >/dev/null && touch "$prefix/.qmbbd-prefix"
         fi
     ) 9>"$prefix.lock"
-    [ -f "$prefix/.qmbbd-ready" ] || { echo "wineboot failed for $prefix" >&2; exit 1; }
+    [ -f "$prefix/.qmbbd-prefix" ] || { echo "making the Wine prefix $prefix failed" >&2; exit 1; }
 fi
 
 path=""
@@ -53,12 +70,14 @@ fi
 if [ "$1" = "--qtest" ]; then
     shift
     # Wine hands no QT_* variable of the host to a Windows program: the offscreen platform is set in
-    # the prefix's own environment (HKCU\Environment), which every program started in it gets.
+    # the prefix's own environment (HKCU\Environment), which every program started in it gets. Qt's
+    # offscreen platform for Windows asks Windows for no fonts: it reads the font folder it is given.
     if [ ! -f "$prefix/.qmbbd-offscreen" ]; then
         (
             flock 9
             [ -f "$prefix/.qmbbd-offscreen" ] ||
                 { "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 &&
+                    "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d 'C:\windows\Fonts' /f >/dev/null 2>&1 &&
                     touch "$prefix/.qmbbd-offscreen"; }
         ) 9>"$prefix.lock"
     fi
