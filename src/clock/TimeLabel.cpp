@@ -233,9 +233,10 @@ const TimeLabel::Placement& TimeLabel::placementOf(quint64 advances, const QStri
             return placement;
     }
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const qreal start = QFontMetricsF(font(), this)
-                            .boundingRect(QRectF(textArea(align)), int(align) | Qt::TextForceLeftToRight, text)
-                            .left();
+    const qreal start =
+        QFontMetricsF(font(), this)
+            .boundingRect(QRectF(textArea(align)), int(align) | Qt::TextForceLeftToRight, text)
+            .left();
     for (qsizetype i = 0; i < text.size(); ++i)
         placement.pens.append(start + xs[i]);
     return placement;
@@ -351,8 +352,8 @@ bool TimeLabel::showFromStamps(const QString& to)
     QWidget* top = window();
     QWindow* handle = top->windowHandle();
     QBackingStore* store = backingStore();
-    if (!m_started || m_bare.isNull() || m_spills || !isVisible() || !handle || !handle->isExposed() || !store ||
-        store->paintDevice()->devType() != QInternal::Image || !lookKept())
+    if (!m_started || m_bare.isNull() || m_spills || !isVisible() || !handle || !handle->isExposed() ||
+        !store || store->paintDevice()->devType() != QInternal::Image || !lookKept())
         return false;
     const std::optional<Laid> from = lay(text());
     const std::optional<Laid> now = from ? layAfter(*from, to) : std::nullopt;
@@ -372,7 +373,8 @@ bool TimeLabel::showFromStamps(const QString& to)
     puts.reserve(now->runs.size() + 1);
     const bool inPlace = from->advances == now->advances && from->runs == now->runs;
     if (!inPlace)
-        puts.append({QRect(m_look.contents.left(), 0, m_look.contents.width(), height()), {}, {}, 0, height() - 1});
+        puts.append(
+            {QRect(m_look.contents.left(), 0, m_look.contents.width(), height()), {}, {}, 0, height() - 1});
     for (qsizetype r = 0; r < now->runs.size(); ++r) {
         const Run run = now->runs[r];
         if (inPlace && QStringView(from->text).sliced(run.first, run.size()) ==
@@ -405,7 +407,8 @@ bool TimeLabel::showFromStamps(const QString& to)
     const QPoint origin = mapTo(top, QPoint());
     QRegion region;
     for (const Put& put : std::as_const(puts))
-        region += QRect(put.columns.left(), put.top, put.columns.width(), put.bottom - put.top + 1).translated(origin);
+        region += QRect(put.columns.left(), put.top, put.columns.width(), put.bottom - put.top + 1)
+                      .translated(origin);
     store->beginPaint(region);
     bool done = true;
     for (const Put& put : std::as_const(puts)) {

@@ -22,7 +22,7 @@ class DirectPut;
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
-public:
+  public:
     explicit TimeLabel(QWidget* parent = nullptr);
     ~TimeLabel() override;
 
@@ -32,12 +32,12 @@ public:
     // How many times QLabel has painted the label; a second shown from stamps does not count.
     int plainPaints() const { return m_plainPaints; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     // Everything the drawing depends on besides the text; any difference starts afresh.
     struct Look
     {
@@ -83,7 +83,10 @@ private:
         QString characters;
         int pen = 0;
         bool operator==(const StampKey&) const = default;
-        friend size_t qHash(const StampKey& key, size_t seed = 0) { return qHashMulti(seed, key.characters, key.pen); }
+        friend size_t qHash(const StampKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.characters, key.pen);
+        }
     };
 
     // A run's full-height columns as on screen, and the rows in which they differ from the bare label.
@@ -136,12 +139,12 @@ private:
     QHash<quint64, Placement> m_placements;
     QHash<char16_t, QRectF> m_inks;
     QHash<StampKey, Stamp> m_stamps; // a run's columns at one place, as on screen
-    QImage m_bare;                    // the label's columns without text, as on screen
-    bool m_spills = false;            // glyphs colour beyond their outlines: no stamps
+    QImage m_bare;                   // the label's columns without text, as on screen
+    bool m_spills = false;           // glyphs colour beyond their outlines: no stamps
     std::optional<bool> m_drawingTrusted;
     bool m_warmUpQueued = false;
     bool m_drawing = false; // QLabel paints a stamp, not the screen
-    QString m_warmedFor; // the text around the last run whose values were drawn
+    QString m_warmedFor;    // the text around the last run whose values were drawn
     int m_plainPaints = 0;
     std::unique_ptr<DirectPut> m_put;
     bool m_putMade = false;

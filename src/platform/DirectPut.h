@@ -12,7 +12,7 @@ namespace qmbbd {
 // worth the toolkit's flush.
 class DirectPut
 {
-public:
+  public:
     virtual ~DirectPut() = default;
     // Sends `rect` of `buffer` (the window's own buffer, in device pixels) to `window` on screen; false
     // where it cannot, and the caller flushes through Qt.

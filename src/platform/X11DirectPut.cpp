@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QSysInfo>
-#include <QtGui/qguiapplication_platform.h>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,7 +17,7 @@ namespace {
 // own (a put, a clip and a copy), which costs several times as much for the few columns of a new second.
 class X11DirectPut final : public DirectPut
 {
-public:
+  public:
     explicit X11DirectPut(xcb_connection_t* connection) : m_connection(connection) {}
 
     ~X11DirectPut() override
@@ -32,7 +32,8 @@ public:
         const auto id = xcb_window_t(window->winId());
         // A depth-24 window takes the low three bytes of each 32-bit pixel, as Qt's own put sends them.
         const QImage::Format format = buffer.format();
-        if (part.isEmpty() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        if (part.isEmpty() ||
+            (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
             !plainWindow(id))
             return false;
         const size_t rowBytes = size_t(part.width()) * 4;
@@ -50,7 +51,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // A depth-24 window with the usual masks, on a server that takes 32-bit pixels in this host's byte
     // order: then the server reads Qt's buffer as it is. Asked once per window.
     bool plainWindow(xcb_window_t id)
@@ -62,8 +63,8 @@ private:
         if (m_gc)
             xcb_free_gc(m_connection, m_gc);
         m_gc = 0;
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, id), nullptr);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, id), nullptr);
         if (!attributes)
             return false;
         const xcb_visualid_t visual = attributes->visual;
