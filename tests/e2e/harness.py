@@ -482,7 +482,7 @@ class App:
         """This program's store file (see read_store())."""
         return read_store(self.config_home, self.section)
 
-    def read_store_once_written(self, key, timeout=2):
+    def read_store_once_written(self, key, timeout=5):
         """The store file once it holds `key`: a window's close writes just after the window is gone."""
         wait_until(lambda: key in self.read_store(), timeout=timeout, message=f"{key} to be stored")
         return self.read_store()

@@ -57,7 +57,7 @@ class Notification(harness.E2ETest):
         self.assertGreater(closed_after, 10 - 0.5)
         self.assertLess(closed_after, 12 + 0.5)
 
-        saved = app.read_store()
+        saved = app.read_store_once_written("ALARM_1-NOTIFICATION-MESSAGE-Left")
         self.assertEqual(saved.get("ALARM_1-NOTIFICATION-MESSAGE-Left"), "1000")
         self.assertEqual(saved.get("ALARM_1-NOTIFICATION-MESSAGE-Top"), "1000")
         self.assertEqual(saved.get("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX"), "1")
