@@ -368,6 +368,7 @@ bool TimeLabel::showFromStamps(const QString& to)
         QRect area;
         Stamp stamp;
         int top = 0, bottom = 0; // the rows that change: where either the old or the new glyphs have ink
+        bool inked() const { return !area.isEmpty() && stamp.bottom >= stamp.top; }
     };
     QList<Put> puts;
     puts.reserve(now->runs.size() + 1);
@@ -382,8 +383,12 @@ bool TimeLabel::showFromStamps(const QString& to)
             continue;
         const QRect area = now->areas[r];
         Put put{inPlace ? area.united(from->areas[r]) : area, area, {}, 0, height() - 1};
-        if (!area.isEmpty() && (put.stamp = stampOf(*now, r)).image.isNull())
-            return false;
+        if (!area.isEmpty()) {
+            const std::optional<Stamp> stamp = stampOf(*now, r);
+            if (!stamp)
+                return false;
+            put.stamp = *stamp;
+        }
         if (inPlace) {
             // Rows outside both glyphs' ink are bare before and after.
             const auto old = m_stamps.constFind(keyOf(*from, r));
@@ -422,9 +427,18 @@ bool TimeLabel::showFromStamps(const QString& to)
             if (!bare.isEmpty())
                 done = done && putPixels(pixels, origin + bare.topLeft(), m_bare, bare);
         }
-        if (!put.area.isEmpty())
-            done = done && putPixels(pixels, origin + QPoint(put.area.left(), put.top), put.stamp.image,
-                                     QRect(0, put.top, put.area.width(), rows));
+        // In the stamp's columns: bare above and below its ink, then the ink.
+        if (!put.area.isEmpty()) {
+            const int inkTop = put.inked() ? put.stamp.top : put.bottom + 1;
+            const int inkBottom = put.inked() ? put.stamp.bottom : put.bottom;
+            for (const QRect& bare : {QRect(left, put.top, right - left, inkTop - put.top),
+                                      QRect(left, inkBottom + 1, right - left, put.bottom - inkBottom)}) {
+                if (!bare.isEmpty())
+                    done = done && putPixels(pixels, origin + bare.topLeft(), m_bare, bare);
+            }
+            if (put.inked())
+                done = done && putPixels(pixels, origin + QPoint(left, inkTop), put.stamp.ink, {});
+        }
     }
     store->endPaint();
     if (!done)
@@ -448,42 +462,46 @@ bool TimeLabel::showFromStamps(const QString& to)
     return true;
 }
 
-TimeLabel::Stamp TimeLabel::stampOf(const Laid& laid, qsizetype run)
+std::optional<TimeLabel::Stamp> TimeLabel::stampOf(const Laid& laid, qsizetype run)
 {
     const StampKey key = keyOf(laid, run);
     const auto known = m_stamps.constFind(key);
     if (known != m_stamps.cend())
         return *known;
     if (!m_drawingTrusted.value_or(false))
-        return {};
-    if (m_stamps.size() >= maxStamps)
-        m_stamps.clear();
-    return *m_stamps.insert(key, stampFrom(drawStamp(laid, run), laid.areas[run].left()));
+        return std::nullopt;
+    const QRect area = laid.areas[run];
+    return keepStamp(key, drawLabel(laid.text, area), area);
 }
 
-TimeLabel::Stamp TimeLabel::stampFrom(const QImage& image, int left) const
+TimeLabel::Stamp TimeLabel::keepStamp(const StampKey& key, const QImage& columns, const QRect& area)
 {
-    Stamp stamp{image};
-    const QImage bare = m_bare.copy(left, 0, image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        if (std::memcmp(image.constScanLine(y), bare.constScanLine(y), size_t(image.bytesPerLine())) == 0)
+    // Only the rows with ink are kept; the others are the bare label's.
+    Stamp stamp;
+    const QImage bare = m_bare.copy(area);
+    for (int y = 0; y < columns.height(); ++y) {
+        if (std::memcmp(columns.constScanLine(y), bare.constScanLine(y), size_t(columns.bytesPerLine())) == 0)
             continue;
         stamp.top = stamp.bottom < stamp.top ? y : stamp.top;
         stamp.bottom = y;
     }
+    if (stamp.bottom >= stamp.top)
+        stamp.ink = columns.copy(0, stamp.top, columns.width(), stamp.bottom - stamp.top + 1);
+    if (m_stamps.size() >= maxStamps)
+        m_stamps.clear();
+    m_stamps.insert(key, stamp);
     return stamp;
 }
 
-QImage TimeLabel::drawStamp(const Laid& laid, qsizetype run) const
+QImage TimeLabel::drawLabel(const QString& shows, const QRect& area) const
 {
-    // QLabel itself paints the text into the run's columns, so the stamp holds exactly its pixels.
+    // QLabel itself paints the text, so the stamps cut from it hold exactly its pixels.
     auto* self = const_cast<TimeLabel*>(this);
     const QString shown = text();
     const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
     self->setAttribute(Qt::WA_UpdatesDisabled, true);
-    self->setText(laid.text);
+    self->setText(shows);
     self->m_drawing = true;
-    const QRect area = laid.areas[run];
     QImage stamp(area.size(), m_bare.format());
     self->render(&stamp, QPoint(), QRegion(area), RenderFlags(DrawWindowBackground));
     self->m_drawing = false;
@@ -524,8 +542,6 @@ void TimeLabel::copyRuns(const QRegion& painted)
     }
     if (m_bare.isNull())
         return;
-    if (m_stamps.size() >= maxStamps)
-        m_stamps.clear();
     for (qsizetype r = 0; r < laid->runs.size(); ++r) {
         const QRect area = laid->areas[r];
         if (area.isEmpty() || !isPainted(area))
@@ -540,7 +556,7 @@ void TimeLabel::copyRuns(const QRegion& painted)
                 return;
             }
         }
-        m_stamps.insert(keyOf(*laid, r), stampFrom(pixels->copy(area.translated(origin)), area.left()));
+        keepStamp(keyOf(*laid, r), pixels->copy(area.translated(origin)), area);
     }
     // QLabel must not paint inside its own paint event: stamps are drawn after this tick.
     if (!m_warmUpQueued && m_drawingTrusted.value_or(true)) {
@@ -556,10 +572,14 @@ void TimeLabel::trustDrawing()
         return;
     int compared = 0;
     for (qsizetype r = 0; r < laid->runs.size(); ++r) {
-        const auto copy = m_stamps.constFind(keyOf(*laid, r));
+        const StampKey key = keyOf(*laid, r);
+        const auto copy = m_stamps.constFind(key);
         if (laid->areas[r].isEmpty() || copy == m_stamps.cend())
             continue;
-        if (drawStamp(*laid, r) != copy->image) {
+        const Stamp kept = *copy;
+        const Stamp drawn = keepStamp(key, drawLabel(laid->text, laid->areas[r]), laid->areas[r]);
+        if (drawn.top != kept.top || drawn.bottom != kept.bottom || drawn.ink != kept.ink) {
+            m_stamps.insert(key, kept);
             m_drawingTrusted = false;
             return;
         }
@@ -576,32 +596,56 @@ void TimeLabel::warmUp()
         return;
     if (!m_drawingTrusted)
         trustDrawing();
+    if (!m_drawingTrusted.value_or(false))
+        return;
+    // The last two runs of two digits (minutes and seconds) take every value once. Each value is drawn
+    // twice: in both runs at once, and beside the seconds' "11" that kerning may move the text for.
     const QString shown = text();
-    const QList<Run> runs = runsOf(shown);
-    if (!m_drawingTrusted.value_or(false) || runs.isEmpty())
+    QList<Run> pairs;
+    for (const Run run : runsOf(shown)) {
+        if (run.size() == 2 && shown.at(run.first).isDigit())
+            pairs.append(run);
+    }
+    if (pairs.isEmpty() || shown == m_warmedFor)
         return;
-    qsizetype last = runs.size() - 1;
-    while (last >= 0 && !shown.at(runs[last].first).isDigit())
-        --last;
-    if (last < 0 || runs[last].size() != 2)
-        return;
-    const Run seconds = runs[last];
-    QString around = shown;
-    around.remove(seconds.first, seconds.size());
-    if (around == m_warmedFor)
-        return;
-    m_warmedFor = around;
-    const QChar zero = zeroOf(shown.at(seconds.first));
+    m_warmedFor = shown;
+    const auto put = [](QString& text, Run run, int value) {
+        const char16_t zero = zeroOf(text.at(run.first)).unicode();
+        text[run.first] = QChar(char16_t(zero + value / 10));
+        text[run.first + 1] = QChar(char16_t(zero + value % 10));
+    };
+    const Run seconds = pairs.back();
+    const std::optional<Run> minutes =
+        pairs.size() > 1 ? std::optional(pairs[pairs.size() - 2]) : std::nullopt;
     for (int value = 0; value < 60; ++value) {
-        QString variant = shown;
-        variant[seconds.first] = QChar(char16_t(zero.unicode() + value / 10));
-        variant[seconds.first + 1] = QChar(char16_t(zero.unicode() + value % 10));
-        const std::optional<Laid> laid = lay(variant);
-        for (qsizetype r = 0; laid && r < laid->runs.size(); ++r) {
-            if (laid->runs[r].first <= seconds.first && seconds.first < laid->runs[r].last)
-                stampOf(*laid, r);
+        for (const int second : {value, 11}) {
+            if (!minutes && second != value)
+                continue;
+            QString variant = shown;
+            put(variant, seconds, second);
+            if (minutes)
+                put(variant, *minutes, value);
+            stampAll(variant);
         }
     }
+}
+
+void TimeLabel::stampAll(const QString& text)
+{
+    const std::optional<Laid> laid = lay(text);
+    if (!laid)
+        return;
+    QList<qsizetype> missing;
+    for (qsizetype r = 0; r < laid->runs.size(); ++r) {
+        if (!laid->areas[r].isEmpty() && !m_stamps.contains(keyOf(*laid, r)))
+            missing.append(r);
+    }
+    if (missing.isEmpty())
+        return;
+    // One drawing of the whole label serves all of its runs.
+    const QImage label = drawLabel(text, rect());
+    for (const qsizetype r : std::as_const(missing))
+        keepStamp(keyOf(*laid, r), label.copy(laid->areas[r]), laid->areas[r]);
 }
 
 QImage* TimeLabel::screenPixels(QPainter& painter, QPoint* origin)

@@ -89,10 +89,10 @@ class TimeLabel final : public QLabel
         }
     };
 
-    // A run's full-height columns as on screen, and the rows in which they differ from the bare label.
+    // A run's columns as on screen: the rows `top` to `bottom` in which they differ from the bare label.
     struct Stamp
     {
-        QImage image;
+        QImage ink;
         int top = 0;
         int bottom = -1;
     };
@@ -119,16 +119,19 @@ class TimeLabel final : public QLabel
     // Puts `to` on screen from stamps, straight into the window's buffer; false when QLabel must paint.
     bool showFromStamps(const QString& to);
     // The stamp of a run, drawn if it was never seen and drawing is trusted; null when there is none.
-    Stamp stampOf(const Laid& laid, qsizetype run);
-    Stamp stampFrom(const QImage& image, int left) const;
-    // Draws a run's columns as QLabel paints them, over the bare background.
-    QImage drawStamp(const Laid& laid, qsizetype run) const;
+    std::optional<Stamp> stampOf(const Laid& laid, qsizetype run);
+    // Keeps the stamp of the label's full-height columns `area`, as `columns` shows them.
+    Stamp keepStamp(const StampKey& key, const QImage& columns, const QRect& area);
+    // Stamps every run of `text` not stamped yet.
+    void stampAll(const QString& text);
+    // The label's `area` as QLabel paints it showing `shows`.
+    QImage drawLabel(const QString& shows, const QRect& area) const;
     // After QLabel has painted on screen: keeps the bare background and a stamp of each run it painted.
     void copyRuns(const QRegion& painted);
     // Drawing is trusted once the stamps it draws equal the ones QLabel put on screen.
     void trustDrawing();
-    // After QLabel has painted: trusts drawing or not, then draws stamps of the last digit run's other
-    // values (the seconds) at once instead of one a second.
+    // After QLabel has painted: trusts drawing or not, then stamps the minutes' and seconds' values at once
+    // instead of one a second.
     void warmUp();
     // The window's pixels and where this label's (0, 0) lies in them, while painting on the screen.
     QImage* screenPixels(QPainter& painter, QPoint* origin);
@@ -144,7 +147,7 @@ class TimeLabel final : public QLabel
     std::optional<bool> m_drawingTrusted;
     bool m_warmUpQueued = false;
     bool m_drawing = false; // QLabel paints a stamp, not the screen
-    QString m_warmedFor;    // the text around the last run whose values were drawn
+    QString m_warmedFor;    // the text whose minutes and seconds were stamped
     int m_plainPaints = 0;
     std::unique_ptr<DirectPut> m_put;
     bool m_putMade = false;
