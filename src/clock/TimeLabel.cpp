@@ -615,16 +615,16 @@ void TimeLabel::warmUp()
         text[run.first + 1] = QChar(char16_t(zero + value % 10));
     };
     const Run seconds = pairs.back();
-    const std::optional<Run> minutes =
-        pairs.size() > 1 ? std::optional(pairs[pairs.size() - 2]) : std::nullopt;
+    const bool hasMinutes = pairs.size() > 1;
+    const Run minutes = hasMinutes ? pairs[pairs.size() - 2] : seconds;
     for (int value = 0; value < 60; ++value) {
         for (const int second : {value, 11}) {
-            if (!minutes && second != value)
+            if (!hasMinutes && second != value)
                 continue;
             QString variant = shown;
             put(variant, seconds, second);
-            if (minutes)
-                put(variant, *minutes, value);
+            if (hasMinutes)
+                put(variant, minutes, value);
             stampAll(variant);
         }
     }
