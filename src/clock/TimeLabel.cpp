@@ -606,9 +606,8 @@ void TimeLabel::warmUp()
         if (run.size() == 2 && shown.at(run.first).isDigit())
             pairs.append(run);
     }
-    if (pairs.isEmpty() || shown == m_warmedFor)
+    if (pairs.isEmpty())
         return;
-    m_warmedFor = shown;
     const auto put = [](QString& text, Run run, int value) {
         const char16_t zero = zeroOf(text.at(run.first)).unicode();
         text[run.first] = QChar(char16_t(zero + value / 10));
@@ -617,6 +616,13 @@ void TimeLabel::warmUp()
     const Run seconds = pairs.back();
     const bool hasMinutes = pairs.size() > 1;
     const Run minutes = hasMinutes ? pairs[pairs.size() - 2] : seconds;
+    // Done once for the text around them: a repaint later in the same hour finds every stamp there.
+    QString around = shown;
+    put(around, seconds, 0);
+    put(around, minutes, 0);
+    if (around == m_warmedFor)
+        return;
+    m_warmedFor = around;
     for (int value = 0; value < 60; ++value) {
         for (const int second : {value, 11}) {
             if (!hasMinutes && second != value)

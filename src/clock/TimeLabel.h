@@ -147,7 +147,7 @@ class TimeLabel final : public QLabel
     std::optional<bool> m_drawingTrusted;
     bool m_warmUpQueued = false;
     bool m_drawing = false; // QLabel paints a stamp, not the screen
-    QString m_warmedFor;    // the text whose minutes and seconds were stamped
+    QString m_warmedFor;    // the text around the minutes and seconds that were stamped
     int m_plainPaints = 0;
     std::unique_ptr<DirectPut> m_put;
     bool m_putMade = false;
