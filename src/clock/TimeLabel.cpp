@@ -407,6 +407,31 @@ bool TimeLabel::showFromStamps(const QString& to)
         if (!put.columns.isEmpty() && put.bottom >= put.top)
             puts.append(put);
     }
+    if (!inPlace) {
+        // A moved text changes only the rows where the old or the new glyphs have ink.
+        int inkTop = height(), inkBottom = -1;
+        bool known = true;
+        for (qsizetype r = 0; r < from->runs.size() && known; ++r) {
+            const auto old = m_stamps.constFind(keyOf(*from, r));
+            known = from->areas[r].isEmpty() || old != m_stamps.cend();
+            if (known && !from->areas[r].isEmpty() && old->bottom >= old->top) {
+                inkTop = std::min(inkTop, old->top);
+                inkBottom = std::max(inkBottom, old->bottom);
+            }
+        }
+        for (const Put& put : std::as_const(puts)) {
+            if (put.inked()) {
+                inkTop = std::min(inkTop, put.stamp.top);
+                inkBottom = std::max(inkBottom, put.stamp.bottom);
+            }
+        }
+        for (Put& put : puts) {
+            put.top = known ? inkTop : 0;
+            put.bottom = known ? inkBottom : height() - 1;
+        }
+        if (known && inkBottom < inkTop)
+            puts.clear();
+    }
 
     QImage& pixels = *static_cast<QImage*>(store->paintDevice());
     const QPoint origin = mapTo(top, QPoint());
