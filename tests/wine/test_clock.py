@@ -49,7 +49,7 @@ class Clock(harness.WineTest):
         clock = self.start_clock({"AlwaysOnTop_TICKBOX": "1"})
         self.wine.wait_window(CLOCK_CAPTION)
         lines = self.wine.probe("rival", "10").splitlines()
-        self.assertEqual(lines[0], "shown 1 1", "the rival window was not topmost and foreground to start with")
+        self.assertEqual(lines[0], "shown 1 1", "the rival window could not be made topmost and foreground")
         self.assertEqual(lines[-1], "lost")
         self.assertTrue(self.wine.window(CLOCK_CAPTION)["topmost"])
         self.close_clock(clock)

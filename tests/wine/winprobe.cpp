@@ -4,8 +4,9 @@
 //                            the visible top-level window titled TITLE (the window rectangle, then the
 //                            client area on screen); exits 1 when there is none
 //   winprobe close TITLE     asks that window to close, as its close button does
-//   winprobe rival SECONDS   opens a window of its own, makes it topmost and foreground, and prints
-//                            "lost" once it is no longer topmost, or "kept" after SECONDS
+//   winprobe rival SECONDS   opens a window of its own, makes it topmost and foreground, prints "shown
+//                            MADE_TOPMOST FOREGROUND" (1 or 0 each), then "lost" once it is no longer
+//                            topmost, or "kept" after SECONDS
 #include "platform/win32/Win32Api.h"
 
 #include <cstdio>
@@ -86,9 +87,10 @@ int rival(int seconds)
         return 2;
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const bool placed = SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != FALSE;
     pumpMessages();
-    std::printf("shown %d %d\n", isTopmost(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+    // Whether it was made topmost, not whether it still is: the clock's check may already have run.
+    std::printf("shown %d %d\n", placed ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
     std::fflush(stdout);
     const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds) * 1000;
     while (GetTickCount64() < end) {
