@@ -18,7 +18,7 @@ class DirectPut;
 // (their pixels at their place) and only those columns are sent to the screen. A stamp is copied off
 // the buffer where QLabel painted it, or drawn once by QLabel's own text drawing clipped to its columns,
 // trusted only after such a drawing matched what QLabel put on screen. Whatever cannot be done that way
-// (a new look, glyphs reaching a neighbour or a side, right-to-left text) QLabel paints.
+// (a new look, glyphs reaching a side, right-to-left text) QLabel paints.
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
@@ -110,7 +110,8 @@ class TimeLabel final : public QLabel
     QRect textArea(Qt::Alignment align) const;
     // The full-height columns that character i colours (empty for a blank); nothing when it reaches a side.
     std::optional<QRect> glyphArea(const QList<qreal>& pens, const QString& text, qsizetype i);
-    // The text's runs and their columns; nothing when a glyph reaches a side or runs share a column.
+    // The text's runs and their columns, neighbours that share a column joined; nothing when a glyph
+    // reaches a side.
     std::optional<Laid> lay(const QString& text);
     // `to` laid out from the text before it, working out again only what changed.
     std::optional<Laid> layAfter(const Laid& from, const QString& to);
