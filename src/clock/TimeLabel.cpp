@@ -260,6 +260,18 @@ std::optional<QRect> TimeLabel::glyphArea(const QList<qreal>& pens, const QStrin
     return QRect(left, 0, right - left, height());
 }
 
+std::optional<QRect> TimeLabel::runArea(const QList<qreal>& pens, const QString& text, Run run)
+{
+    QRect area;
+    for (qsizetype i = run.first; i < run.last; ++i) {
+        const std::optional<QRect> glyph = glyphArea(pens, text, i);
+        if (!glyph)
+            return std::nullopt;
+        area = area.united(*glyph);
+    }
+    return area;
+}
+
 std::optional<TimeLabel::Laid> TimeLabel::lay(const QString& text)
 {
     if (m_shown && m_shown->text == text)
@@ -273,13 +285,10 @@ std::optional<TimeLabel::Laid> TimeLabel::lay(const QString& text)
     runs.reserve(text.size());
     laid.areas.reserve(text.size());
     for (const Run run : runsOf(text)) {
-        QRect area;
-        for (qsizetype i = run.first; i < run.last; ++i) {
-            const std::optional<QRect> glyph = glyphArea(placement.pens, text, i);
-            if (!glyph)
-                return std::nullopt;
-            area = area.united(*glyph);
-        }
+        const std::optional<QRect> inked = runArea(placement.pens, text, run);
+        if (!inked)
+            return std::nullopt;
+        QRect area = *inked;
         // Runs whose glyphs share a column are stamped as one.
         if (!runs.isEmpty() && overlap(area, laid.areas.back())) {
             runs.back().last = run.last;
@@ -324,18 +333,14 @@ std::optional<TimeLabel::Laid> TimeLabel::layAfter(const Laid& from, const QStri
         const Run run = laid.runs[r];
         if (std::none_of(changed.begin() + run.first, changed.begin() + run.last, [](bool c) { return c; }))
             continue;
-        QRect area;
-        for (qsizetype i = run.first; i < run.last; ++i) {
-            const std::optional<QRect> glyph = glyphArea(laid.pens, to, i);
-            if (!glyph)
-                return std::nullopt;
-            area = area.united(*glyph);
-        }
+        const std::optional<QRect> area = runArea(laid.pens, to, run);
+        if (!area)
+            return std::nullopt;
         for (qsizetype other = 0; other < laid.runs.size(); ++other) {
-            if (other != r && overlap(area, laid.areas[other]))
+            if (other != r && overlap(*area, laid.areas[other]))
                 return lay(to); // runs that now share a column are joined there
         }
-        laid.areas[r] = area;
+        laid.areas[r] = *area;
     }
     return laid;
 }

@@ -110,6 +110,8 @@ class TimeLabel final : public QLabel
     QRect textArea(Qt::Alignment align) const;
     // The full-height columns that character i colours (empty for a blank); nothing when it reaches a side.
     std::optional<QRect> glyphArea(const QList<qreal>& pens, const QString& text, qsizetype i);
+    // The columns of all the run's glyphs.
+    std::optional<QRect> runArea(const QList<qreal>& pens, const QString& text, Run run);
     // The text's runs and their columns, neighbours that share a column joined; nothing when a glyph
     // reaches a side.
     std::optional<Laid> lay(const QString& text);
