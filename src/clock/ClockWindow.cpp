@@ -92,11 +92,9 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     d->clockTimer->setTimerType(Qt::PreciseTimer);
     d->clockTimer->setSingleShot(true);
     connect(d->clockTimer, &QTimer::timeout, this, &ClockWindow::showTime);
-    if (services.time.isSystemClock()) {
-        d->secondTimer = makeSecondTimer();
-        if (d->secondTimer)
-            connect(d->secondTimer.get(), &SecondTimer::timeout, this, &ClockWindow::showTime);
-    }
+    d->secondTimer = services.time.makeTimer();
+    if (d->secondTimer)
+        connect(d->secondTimer.get(), &SecondTimer::timeout, this, &ClockWindow::showTime);
 
     d->topTimer = new QTimer(this);
     d->topTimer->setObjectName(QStringLiteral("AlwaysOnTopTimer"));
@@ -185,11 +183,15 @@ void ClockWindow::showTime()
         }
     }
     // Aimed at the boundary itself, which fires at once if the work above took us past it.
-    if (d->secondTimer && d->secondTimer->aimAt(d->shownSecond + 1))
-        return;
-    // A Qt timer counts from now: from the time after the work above, which may have taken a while.
+    const bool aimed = d->secondTimer && d->secondTimer->aimAt(d->shownSecond + 1);
+    // Read after aiming: a wall clock set back between the first read and the aim leaves the timer waiting
+    // for the old next second, and the aim has cleared the timer's own wake-up for the setting. A Qt timer
+    // counts from now.
     const LocalClock::Reading after = d->clock.read();
-    d->clockTimer->start(after.utcSecond != d->shownSecond ? 0 : after.msecsToNextSecond);
+    if (after.utcSecond < d->shownSecond)
+        d->clockTimer->start(0);
+    else if (!aimed)
+        d->clockTimer->start(after.utcSecond != d->shownSecond ? 0 : after.msecsToNextSecond);
 }
 
 void ClockWindow::enforceTopmost()

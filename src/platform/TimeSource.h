@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SecondTimer.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -18,8 +20,9 @@ public:
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     // How many seconds local time is ahead of UTC at a moment given as by msecsSinceEpoch().
     virtual int offsetFromUtc(qint64 msecs) const { return QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc(); }
-    // True when now() is the system's wall clock, which a platform timer can be aimed at directly.
-    virtual bool isSystemClock() const { return false; }
+    // A timer that wakes at this clock's second boundaries and when the clock is set, or nullptr: the
+    // caller then aims a Qt timer, which counts elapsed time, at the next second.
+    virtual std::unique_ptr<SecondTimer> makeTimer() const { return nullptr; }
 };
 
 class SystemTimeSource final : public TimeSource
@@ -27,7 +30,7 @@ class SystemTimeSource final : public TimeSource
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
-    bool isSystemClock() const override { return true; }
+    std::unique_ptr<SecondTimer> makeTimer() const override;
 };
 
 // The user's regional long time format with whole seconds and without its time-zone field

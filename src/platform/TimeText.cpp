@@ -11,6 +11,11 @@ bool isClosing(QChar c) { return c == QLatin1Char(')') || c == QLatin1Char(']');
 
 } // namespace
 
+std::unique_ptr<SecondTimer> SystemTimeSource::makeTimer() const
+{
+    return makeSecondTimer();
+}
+
 QString longTimeFormat(const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
