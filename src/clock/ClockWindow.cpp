@@ -172,6 +172,9 @@ void ClockWindow::showTime()
     if (now.utcSecond != d->shownSecond) {
         d->shownSecond = now.utcSecond;
         const QString text = d->timeText.text(now.localSecondOfDay);
+        // The region's time format changed in the system's settings: texts of another length may come.
+        if (d->timeText.takeFormatChange())
+            fitTimeLabelFont(d->label, QLocale());
         // On screen first: the alarms and the enforcement below must not delay the new second.
         d->label->showText(text);
         d->scheduler->onSecondShown(now.utcSecond, text);
@@ -231,8 +234,10 @@ void ClockWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // A new region may bring longer texts; the next tick shows them in the new format.
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
         fitTimeLabelFont(d->label, QLocale());
+        d->timeText = TimeTextFormat();
+    }
     // The window manager may offer to iconify it anyway; a clock outside the taskbar would be lost.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         QTimer::singleShot(0, this, [this] { showNormal(); });
