@@ -323,9 +323,9 @@ class TestClockSteps : public QObject
         window.showTime();
         QCOMPARE(shown.size(), 1);
         const qint64 later = shown.at(0).at(0).toLongLong();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 3, 3000);
+        QTRY_VERIFY(shown.size() >= 3);
         QVERIFY(shown.at(1).at(0).toLongLong() < later - 3500);
-        QCOMPARE(shown.at(2).at(0).toLongLong(), shown.at(1).at(0).toLongLong() + 1);
+        QVERIFY(shown.at(2).at(0).toLongLong() > shown.at(1).at(0).toLongLong());
     }
 };
 

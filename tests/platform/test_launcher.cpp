@@ -280,12 +280,18 @@ void TestLauncher::childGetsTheEnvironmentOfItsMaking()
     pid_t child = 0;
     QTRY_VERIFY((child = newChild(before)) > 0);
 
-    // The environment it was started with, as the kernel keeps it: exactly the one of the making.
-    QFile environment(QStringLiteral("/proc/%1/environ").arg(child));
-    QVERIFY(environment.open(QIODevice::ReadOnly));
-    QList<QByteArray> seen = environment.readAll().split('\0');
-    if (!seen.isEmpty() && seen.constLast().isEmpty())
-        seen.removeLast();
+    // The environment it was started with, as the kernel keeps it: exactly the one of the making. The
+    // start returns while the kernel may still be laying out the new program, its environment not yet there.
+    const auto environment = [child] {
+        QFile file(QStringLiteral("/proc/%1/environ").arg(child));
+        QList<QByteArray> entries =
+            file.open(QIODevice::ReadOnly) ? file.readAll().split('\0') : QList<QByteArray>();
+        if (!entries.isEmpty() && entries.constLast().isEmpty())
+            entries.removeLast();
+        return entries;
+    };
+    QList<QByteArray> seen;
+    QTRY_VERIFY(!(seen = environment()).isEmpty());
     ::kill(child, SIGTERM);
     QCOMPARE(seen, atMaking);
 }
@@ -392,8 +398,8 @@ void TestLauncher::runsAScriptWithoutHashBangThroughSh()
     QFETCH(QString, out);
     Launcher& launcher = onPath ? launcherWithPath({QStringLiteral("plain-bin")}) : *m_launcher;
     out = path(out);
-    const QString line =
-        program.replace(QLatin1String("%1"), m_dir.path()) + QLatin1Char(' ') + out + QStringLiteral(" one 'two words'");
+    const QString line = program.replace(QLatin1String("%1"), m_dir.path()) + QLatin1Char(' ') + out +
+                         QStringLiteral(" one 'two words'");
     QVERIFY(launcher.check(line).canStart());
     QCOMPARE(launcher.start(line, true), QString());
     QTRY_COMPARE(lines(out), (QStringList{QStringLiteral("one"), QStringLiteral("two words")}));
