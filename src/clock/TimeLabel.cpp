@@ -191,7 +191,8 @@ void TimeLabel::makeFaces()
     for (const auto& group : groups)
         longest = std::max(longest, group.second);
     if (longest <= 2 && facesCanShow(faces.look)) {
-        for (int n = 0; n < (longest == 2 ? 100 : 10); ++n)
+        // No group of a time of day reads more than 59; a text that does is painted by QLabel.
+        for (int n = 0; n < (longest == 2 ? 60 : 10); ++n)
             faces.images.append(drawAs(withDigits(shown, n)));
         // One run of differing columns per group; where the ink of two groups meets, QLabel paints.
         const QList<QRect> runs = differingRuns(faces.images);
@@ -251,6 +252,8 @@ bool TimeLabel::putFromFaces(const QString& to)
     for (const Group& group : std::as_const(m_faces->groups)) {
         if (QStringView(from).sliced(group.first, group.size) !=
             QStringView(to).sliced(group.first, group.size)) {
+            if (numberAt(to, group.first, group.size) >= m_faces->images.size())
+                return false;
             changes.append(group);
             changed += group.rect.translated(origin);
         }

@@ -19,7 +19,7 @@ class DirectPut;
 // so in every text of one shape (the text with each digit as 0) each character keeps its place. Digits
 // that stand together ("59") form a group whose pixels are found, wherever the group stands, in the face
 // where every group reads the same: QLabel's own drawing of the label as "59:59:59". For the shape on
-// show the label keeps the faces 00 to 99, cut to the digits' area. A new second copies the groups that
+// show the label keeps the faces 00 to 59, cut to the digits' area. A new second copies the groups that
 // changed from their faces into the window's buffer and sends that rectangle to the screen. Whatever
 // else changes (the shape, the font, the colours, the size) QLabel paints, and faces are drawn afresh.
 class TimeLabel final : public QLabel
