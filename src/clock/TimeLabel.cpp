@@ -176,9 +176,10 @@ TimeLabel::Look TimeLabel::lookOf(const QString& text) const
 
 bool TimeLabel::facesCanShow(const Look& look) const
 {
-    // Right-to-left text is reordered and another scale puts digits between pixels: QLabel paints them.
-    return look.pixelRatio == 1.0 && look.direction == Qt::LeftToRight && !look.shape.isRightToLeft() &&
-           !look.font.kerning() && digitsOfOneWidth(look.font, look.shape);
+    // Right-to-left text is reordered, another scale puts digits between pixels, and a label that does
+    // not fill its background shows what lies behind it: QLabel paints them.
+    return autoFillBackground() && look.pixelRatio == 1.0 && look.direction == Qt::LeftToRight &&
+           !look.shape.isRightToLeft() && !look.font.kerning() && digitsOfOneWidth(look.font, look.shape);
 }
 
 void TimeLabel::makeFaces()
@@ -218,6 +219,7 @@ QImage TimeLabel::drawAs(const QString& shows)
     const QString shown = text();
     setTextQuietly(shows);
     QImage face(size(), format == QImage::Format_ARGB32_Premultiplied ? format : QImage::Format_RGB32);
+    face.fill(Qt::transparent);
     m_drawing = true;
     render(&face, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     m_drawing = false;

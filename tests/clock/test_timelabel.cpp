@@ -68,12 +68,13 @@ struct SideBySide
     }
 };
 
-QStringList seconds(const QString& from, int count, const QString& format)
+QStringList seconds(const QString& from, int count, const QString& format,
+                    const QLocale& locale = QLocale::c())
 {
     QStringList texts;
     const QTime start = QTime::fromString(from, QStringLiteral("HH:mm:ss"));
     for (int s = 0; s < count; ++s)
-        texts.append(QLocale::c().toString(start.addSecs(s), format));
+        texts.append(locale.toString(start.addSecs(s), format));
     return texts;
 }
 
@@ -112,6 +113,12 @@ class TestTimeLabel : public QObject
         QTest::newRow("text wider than the label")
             << Look{designFont(QStringLiteral("Arial"), 40, true), yellow, black, box}
             << seconds(QStringLiteral("10:10:07"), 5, h24);
+        const QLocale egypt(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Arabic-Indic digits")
+            << Look{design, green, black, box} << seconds(QStringLiteral("09:59:50"), 15, h24, egypt);
+        QTest::newRow("right-to-left text")
+            << Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box}
+            << seconds(QStringLiteral("11:59:55"), 8, QStringLiteral("h:mm:ss AP"), egypt);
     }
 
     // The new second is compared with a plain label after each step, over runs of seconds so that the
