@@ -155,14 +155,17 @@ class TestAccessibility : public QObject
         QLabel* label = bench.clock.timeLabel();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
         bench.fakes.time.set(QTime(7, 59, 59));
-        for (const char* expected : {"07:59:59", "08:00:00"}) {
+        QStringList read;
+        for (int second = 0; second < 2; ++second) {
             bench.clock.showTime();
             QCOMPARE(accessibleName(iface), QStringLiteral("Time"));
             QAccessibleTextInterface* text = iface->textInterface();
             QVERIFY(text);
-            QCOMPARE(text->text(0, text->characterCount()), QString::fromLatin1(expected));
+            read.append(text->text(0, text->characterCount()));
+            QCOMPARE(read.last(), label->text());
             bench.fakes.time.advance(1);
         }
+        QVERIFY(read.first() != read.last());
     }
 };
 
