@@ -193,8 +193,9 @@ void AlarmSettingsWindow::updateFiringHint(SlotGroup& g)
 
 bool AlarmSettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The wait in the hint goes stale while the window stays open; refresh it when it is shown.
-    if (event->type() == QEvent::ToolTip) {
+    // The wait in the hint goes stale while the window stays open; refresh it when it is shown, or read out
+    // with the box when it gets the keyboard.
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn) {
         for (SlotGroup& g : m_slots) {
             if (g.time == watched)
                 updateFiringHint(g);

@@ -145,7 +145,9 @@ void makeAccessibleValue(QLabel* label, const QString& name)
 void setHint(QWidget* control, const QString& hint)
 {
     control->setToolTip(hint);
-    control->setAccessibleDescription(hint);
+    // Each new description is announced to a screen reader; an unchanged one is not new.
+    if (control->accessibleDescription() != hint)
+        control->setAccessibleDescription(hint);
 }
 
 void closeOnEscape(QWidget* window)

@@ -100,6 +100,7 @@ class AlarmSettingsWindowTest : public QObject
     void firingHintAcrossDaylightSaving();
     void firingHintFollowsTyping();
     void commandHintsFollowTyping();
+    void firingHintIsReadFreshWithTheTimeBox();
     void closeBoxKeepsOnlyMasterAndPlacement_data();
     void closeBoxKeepsOnlyMasterAndPlacement();
     void focusFollowsEachSlotFromItsTick();
@@ -650,6 +651,25 @@ void AlarmSettingsWindowTest::firingHintFollowsTyping()
     QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm and Enable Alarms are off"));
 }
 
+// A screen reader reads the hint as the box's description when the box gets the keyboard: the wait is
+// counted from then, not from when the window opened.
+void AlarmSettingsWindowTest::firingHintIsReadFreshWithTheTimeBox()
+{
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 2, 1, 0, 0, 0, 0);
+    e.fakes.time.set(QTime(6, 0, 0));
+    e.open();
+    e.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    QLineEdit* time = e.slot(2).time;
+    QCOMPARE(time->accessibleDescription(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
+    e.fakes.time.set(QTime(7, 0, 0));
+    time->setFocus(Qt::TabFocusReason);
+    QCOMPARE(time->accessibleDescription(), QStringLiteral("fires at 00:00:00, in 17 h 0 min"));
+    QCOMPARE(time->toolTip(), time->accessibleDescription());
+}
+
 void AlarmSettingsWindowTest::commandHintsFollowTyping()
 {
     Editor e;
@@ -670,6 +690,7 @@ void AlarmSettingsWindowTest::commandHintsFollowTyping()
     command->selectAll();
     QTest::keyClicks(command, QStringLiteral("touch x"));
     QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/touch\nargument 1: x"));
+    QCOMPARE(command->accessibleDescription(), command->toolTip());
     QCOMPARE(e.fakes.store.writes.size(), 1);
     QVERIFY(e.fakes.launcher.starts.isEmpty());
 }
