@@ -625,13 +625,19 @@ void AlarmSettingsWindowTest::firingHintAcrossDaylightSaving()
     QCOMPARE(qmbbd::firingHint(text, {}, now, QLocale::c()), hint);
 }
 
-void AlarmSettingsWindowTest::firingHintFollowsTyping()
+// Slot 2 ticked with its time at the default 00:00:00, the master switch on, the clock at 06:00:00.
+void openWithSlot2OnAtSix(Editor& e)
 {
-    Editor e;
     e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
     storeSlot(e, 2, 1, 0, 0, 0, 0);
     e.fakes.time.set(QTime(6, 0, 0));
     e.open();
+}
+
+void AlarmSettingsWindowTest::firingHintFollowsTyping()
+{
+    Editor e;
+    openWithSlot2OnAtSix(e);
     QLineEdit* time = e.slot(2).time;
     QCOMPARE(time->toolTip(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
     time->selectAll();
@@ -656,10 +662,7 @@ void AlarmSettingsWindowTest::firingHintFollowsTyping()
 void AlarmSettingsWindowTest::firingHintIsReadFreshWithTheTimeBox()
 {
     Editor e;
-    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
-    storeSlot(e, 2, 1, 0, 0, 0, 0);
-    e.fakes.time.set(QTime(6, 0, 0));
-    e.open();
+    openWithSlot2OnAtSix(e);
     e.window->show();
     QVERIFY(QTest::qWaitForWindowActive(e.window));
     QLineEdit* time = e.slot(2).time;
