@@ -3,6 +3,7 @@
 #include "alarms/FiringHint.h"
 #include "model/AlarmTable.h"
 #include "notify/TestNotification.h"
+#include "platform/Accessibility.h"
 #include "platform/Captions.h"
 #include "platform/CommandHint.h"
 #include "platform/Controls.h"
@@ -28,7 +29,6 @@ constexpr TwipsRect okAt{9120, 7320, 2655, 495};
 constexpr TwipsRect testAt{2160, 7320, 3015, 495};
 constexpr TwipsRect masterAt{5520, 120, 2415, 255};
 
-
 // Separators: a line is drawn two pixels thick, centred on its design coordinate.
 constexpr int lineThickness = 30;
 constexpr int horizontalLinesY[] = {480, 1800, 3120, 4440, 5760, 7080};
@@ -41,18 +41,19 @@ void makeLine(QWidget* window, int index, QFrame::Shape shape, const TwipsRect& 
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Sunken);
     placeTwips(line, r);
+    setAccessibleRole(line, QAccessible::Separator);
 }
 
 } // namespace
 
 AlarmSettingsWindow::AlarmSettingsWindow(const Services& services, AlarmTable& table, QWidget* owner)
-    : QWidget(owner)
-    , m_services(services)
-    , m_table(table)
+    : QWidget(owner), m_services(services), m_table(table)
 {
-    makeModalWindow(this, QStringLiteral("QM_BBD_ALARM_SETTINGS"), QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
+    makeModalWindow(this, QStringLiteral("QM_BBD_ALARM_SETTINGS"),
+                    QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
     createControls();
     connectRules();
+    closeOnEscape(this);
 }
 
 AlarmSettingsWindow::~AlarmSettingsWindow() = default;
@@ -69,7 +70,8 @@ void AlarmSettingsWindow::createControls()
                               {"QM_BIM_BAM_DIAL_TITLE_2", "QM-BBD - V3", {8040, 120, 2295, 315}},
                               {"ALARM_SETTINGS_LABEL", "ALARM SETTINGS", {10440, 120, 3015, 315}},
                           });
-    m_master = makeTickBox(this, QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("Enable Alarms"), masterAt);
+    m_master =
+        makeTickBox(this, QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("Enable Alarms"), masterAt);
     m_master->setFont(designFont(QStringLiteral("Arial Black"), 11.25, true));
 
     int lineIndex = 1;
@@ -186,13 +188,14 @@ void AlarmSettingsWindow::runRule(SlotGroup& g, bool ticked)
 void AlarmSettingsWindow::updateFiringHint(SlotGroup& g)
 {
     const AlarmSwitches switches{g.tick->isChecked(), m_master->isChecked()};
-    g.time->setToolTip(firingHint(g.time->text(), switches, m_services.time.now(), QLocale()));
+    setHint(g.time, firingHint(g.time->text(), switches, m_services.time.now(), QLocale()));
 }
 
 bool AlarmSettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The wait in the hint goes stale while the window stays open; refresh it when it is shown.
-    if (event->type() == QEvent::ToolTip) {
+    // The wait in the hint goes stale while the window stays open; refresh it when it is shown, or read out
+    // with the box when it gets the keyboard.
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn) {
         for (SlotGroup& g : m_slots) {
             if (g.time == watched)
                 updateFiringHint(g);

@@ -1,20 +1,25 @@
 #include "alarms/SlotGroup.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Colour.h"
 #include "platform/Controls.h"
 #include "platform/FontFit.h"
 #include "platform/TimeSource.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <algorithm>
+#include <initializer_list>
 
 namespace qmbbd {
 
 namespace {
 
-// Offsets from the group's origin, twips.
+// The group's place in the window (left column 1-5, right 6-10), and the offsets of its controls from its
+// origin, twips.
+constexpr TwipsRect groupSize{0, 0, 6495, 1125};
 constexpr TwipsRect enableLabelAt{0, 0, 495, 255};
 constexpr TwipsRect nameLabelAt{600, 0, 855, 255};
 constexpr TwipsRect timeLabelAt{2280, 0, 495, 255};
@@ -40,6 +45,20 @@ TwipsRect at(int n, const TwipsRect& offset)
     const int column = n <= slotsPerColumn ? 0 : 1;
     const int row = (n - 1) % slotsPerColumn;
     return {120 + 6840 * column + offset.left, 600 + 1320 * row + offset.top, offset.width, offset.height};
+}
+
+// Where a caption stands beside a control, the caption names it; the name said is still the slot's own.
+void nameControl(QWidget* control, QLabel* caption, const QString& name)
+{
+    if (caption)
+        caption->setBuddy(control);
+    control->setAccessibleName(name);
+}
+
+void chainFocus(std::initializer_list<QWidget*> order)
+{
+    for (auto it = order.begin(); it + 1 != order.end(); ++it)
+        QWidget::setTabOrder(*it, *(it + 1));
 }
 
 QString name(const char* pattern, int n)
@@ -77,32 +96,51 @@ SlotGroup createSlotGroup(QWidget* window, int n)
 {
     SlotGroup g;
     g.number = n;
-    makeLabel(window, name("ALARM_%1_ENABLE_LABEL", n), QStringLiteral("Enable"), at(n, enableLabelAt));
-    makeLabel(window, name("ALARM_%1_NAME_LABEL", n), QStringLiteral("Name"), at(n, nameLabelAt));
-    makeLabel(window, name("ALARM_%1_TIME_LABEL", n), QStringLiteral("Time"), at(n, timeLabelAt));
-    g.display = greyedTickBox(window, name("ALARM_%1_DISPLAY_MESSAGE_TICKBOX", n), QStringLiteral("Display Message"),
-                              at(n, displayAt));
-    g.autoClose = greyedTickBox(window, name("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", n), QStringLiteral("Auto Close"),
-                                at(n, autoCloseAt));
-    g.tick = greyedTickBox(window, name("ALARM_%1_TICKBOX", n), QString(), at(n, tickAt));
-    g.name = greyedTextBox(window, name("ALARM_%1_NAME_TEXTBOX", n), QStringLiteral("Alarm Name"), at(n, nameAt));
-    g.time = greyedTextBox(window, name("ALARM_%1_TIME_TEXTBOX", n), QStringLiteral("00:00:00"), at(n, timeAt));
+    // The slot's controls sit in a group of their own, which tells a screen reader which slot they edit.
+    auto* group = new QWidget(window);
+    group->setObjectName(name("ALARM_%1_GROUP", n));
+    placeTwips(group, at(n, groupSize));
+    makeAccessibleGroup(group, name("Alarm %1", n));
+    QLabel* enable =
+        makeLabel(group, name("ALARM_%1_ENABLE_LABEL", n), QStringLiteral("Enable"), enableLabelAt);
+    QLabel* nameCaption =
+        makeLabel(group, name("ALARM_%1_NAME_LABEL", n), QStringLiteral("Name"), nameLabelAt);
+    QLabel* timeCaption =
+        makeLabel(group, name("ALARM_%1_TIME_LABEL", n), QStringLiteral("Time"), timeLabelAt);
+    g.display = greyedTickBox(group, name("ALARM_%1_DISPLAY_MESSAGE_TICKBOX", n),
+                              QStringLiteral("Display Message"), displayAt);
+    g.autoClose = greyedTickBox(group, name("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", n),
+                                QStringLiteral("Auto Close"), autoCloseAt);
+    g.tick = greyedTickBox(group, name("ALARM_%1_TICKBOX", n), QString(), tickAt);
+    g.name = greyedTextBox(group, name("ALARM_%1_NAME_TEXTBOX", n), QStringLiteral("Alarm Name"), nameAt);
+    g.time = greyedTextBox(group, name("ALARM_%1_TIME_TEXTBOX", n), QStringLiteral("00:00:00"), timeAt);
     g.time->setAlignment(Qt::AlignCenter);
     fitTimeBox(g.time, QLocale());
-    g.message = greyedTextBox(window, name("ALARM_%1_MESSAGE_TEXTBOX", n), QStringLiteral("Display Message"),
-                              at(n, messageAt));
+    g.message = greyedTextBox(group, name("ALARM_%1_MESSAGE_TEXTBOX", n), QStringLiteral("Display Message"),
+                              messageAt);
 
     // Decoration only: it takes typing, but nothing reads or writes it.
-    g.badge = makeTextBox(window, name("ALARM_NUMBER_%1_TEXTBOX", n), QString::number(n), at(n, badgeAt));
+    g.badge = makeTextBox(group, name("ALARM_NUMBER_%1_TEXTBOX", n), QString::number(n), badgeAt);
     g.badge->setAlignment(Qt::AlignCenter);
     g.badge->setFont(designFont(QStringLiteral("Arial Black"), 14.25, true));
     setColours(g.badge, yellow, black);
 
-    g.run = greyedTickBox(window, name("ALARM_%1_RUN_COMMAND_TICKBOX", n), QStringLiteral("Run Command"), at(n, runAt));
-    g.runHidden = greyedTickBox(window, name("RUN_HIDDEN_%1_TICKBOX", n), QStringLiteral("Run Hidden"),
-                                at(n, runHiddenAt));
-    g.command = greyedTextBox(window, name("ALARM_%1_RUN_COMMAND_TEXTBOX", n), QStringLiteral("Run Command"),
-                              at(n, commandAt));
+    g.run =
+        greyedTickBox(group, name("ALARM_%1_RUN_COMMAND_TICKBOX", n), QStringLiteral("Run Command"), runAt);
+    g.runHidden =
+        greyedTickBox(group, name("RUN_HIDDEN_%1_TICKBOX", n), QStringLiteral("Run Hidden"), runHiddenAt);
+    g.command = greyedTextBox(group, name("ALARM_%1_RUN_COMMAND_TEXTBOX", n), QStringLiteral("Run Command"),
+                              commandAt);
+
+    nameControl(g.tick, enable, name("Enable alarm %1", n));
+    nameControl(g.name, nameCaption, name("Alarm %1 name", n));
+    nameControl(g.time, timeCaption, name("Alarm %1 time", n));
+    nameControl(g.message, nullptr, name("Alarm %1 message", n));
+    nameControl(g.badge, nullptr, name("Alarm %1 number", n));
+    nameControl(g.command, nullptr, name("Alarm %1 command", n));
+    // The slot tick first, as it unlocks the rest; then row by row.
+    chainFocus(
+        {g.tick, g.name, g.time, g.display, g.message, g.autoClose, g.badge, g.run, g.runHidden, g.command});
     return g;
 }
 

@@ -3,6 +3,7 @@
 #include "clock/AlarmScheduler.h"
 #include "clock/TimeLabel.h"
 #include "clock/TimeLabelFont.h"
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/LocalClock.h"
 #include "platform/SecondTimer.h"
@@ -81,6 +82,7 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Qt takes tool windows out of the quit-on-last-close rule; closing the clock ends the program.
     setAttribute(Qt::WA_QuitOnClose, true);
+    setAccessibleRole(this, QAccessible::Window);
     d->scheduler = new AlarmScheduler(d->table, services.launcher, this);
     buildControls();
     // Logging off ends the program without a close; the session manager's request saves the place.
@@ -111,12 +113,16 @@ void ClockWindow::buildControls()
     d->button->setIcon(QIcon(brandLogo(logoSize)));
     d->button->setIconSize(logoSize);
     d->button->setStyleSheet(QStringLiteral("QPushButton { background-color: black; border: 2px outset #505050; }"
+                                            "QPushButton:focus { border-color: #b0b0b0; }"
                                             "QPushButton:pressed { border-style: inset; }"));
+    d->button->setAccessibleName(QStringLiteral("Settings"));
     d->button->setDefault(true);
     connect(d->button, &QPushButton::clicked, this, &ClockWindow::openSettings);
 
     d->label = new TimeLabel(this);
     d->label->setObjectName(QStringLiteral("TIME_LABEL"));
+    // Read when asked, never announced: the label's text changes every second.
+    makeAccessibleValue(d->label, QStringLiteral("Time"));
     placeTwips(d->label, labelPlace);
     // Of fixed size, the label asks the window for no new layout each time its text changes.
     d->label->setFixedSize(d->label->size());

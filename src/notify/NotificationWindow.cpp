@@ -1,6 +1,7 @@
 #include "notify/NotificationWindow.h"
 
 #include "model/AlarmTable.h"
+#include "platform/Accessibility.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Modal.h"
@@ -94,10 +95,15 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
                     isTestWindow() ? testCaption : slotCaption);
     resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
 
+    // Read out at once when it opens: an alarm went off.
+    setAccessibleRole(this, QAccessible::AlertMessage);
     buildControls();
+    nameControls();
     connectEvents();
     buildTimers();
     setTabOrder();
+    if (isTestWindow())
+        describeAlert();
 }
 
 void NotificationWindow::buildControls()
@@ -159,6 +165,31 @@ void NotificationWindow::buildControls()
         makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
     fitCaptions(this);
+}
+
+void NotificationWindow::nameControls()
+{
+    // The boxes have no caption beside them: they are named by what they hold.
+    const std::pair<QLineEdit*, const char*> names[] = {
+        {m_exLeft, "Left alarm marks"},
+        {m_exRight, "Right alarm marks"},
+        {m_name, "Alarm name"},
+        {m_message, "Alarm message"},
+        {m_numberLeft, "Left alarm number"},
+        {m_numberRight, "Right alarm number"},
+        {m_command, "Command line"},
+        {m_autoCloseIn, "Auto close caption"},
+        {m_countdownBox, "Auto close countdown"},
+    };
+    for (const auto& [box, name] : names)
+        box->setAccessibleName(QString::fromLatin1(name));
+}
+
+void NotificationWindow::describeAlert()
+{
+    QStringList parts{m_name->text(), m_message->text()};
+    parts.removeAll(QString());
+    setAccessibleDescription(parts.join(QLatin1Char('\n')));
 }
 
 void NotificationWindow::connectEvents()
@@ -228,6 +259,7 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     m_runHidden->setChecked(alarm.runHidden);
 
     setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text()));
+    describeAlert();
     setBoxText(m_numberLeft, alarm.number);
     setBoxText(m_numberRight, alarm.number);
     resetCountdown();

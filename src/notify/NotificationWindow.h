@@ -59,6 +59,9 @@ class NotificationWindow final : public QWidget, public SavesOnClose
 
   private:
     void buildControls();
+    void nameControls();
+    // What a screen reader reads with the caption when the window opens: the alarm's name and message.
+    void describeAlert();
     void connectEvents();
     void buildTimers();
     void setTabOrder();

@@ -1,5 +1,6 @@
 #include "platform/CommandHint.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Launcher.h"
 
 #include <QLineEdit>
@@ -28,7 +29,7 @@ QString commandHint(const CommandCheck& check)
 
 void showCommandHint(QLineEdit* box, const Launcher& launcher)
 {
-    const auto update = [box, &launcher] { box->setToolTip(commandHint(launcher.check(box->text()))); };
+    const auto update = [box, &launcher] { setHint(box, commandHint(launcher.check(box->text()))); };
     update();
     QObject::connect(box, &QLineEdit::textChanged, box, update);
 }

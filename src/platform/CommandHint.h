@@ -13,8 +13,8 @@ struct CommandCheck;
 // line, or why the line cannot run and what to write instead.
 QString commandHint(const CommandCheck& check);
 
-// Keeps `box`'s tooltip the hint for its text, now and whenever the text changes, from the same check
-// that `launcher` makes when it starts the line.
+// Keeps `box`'s tooltip and description the hint for its text, now and whenever the text changes, from the
+// same check that `launcher` makes when it starts the line.
 void showCommandHint(QLineEdit* box, const Launcher& launcher);
 
 } // namespace qmbbd

@@ -1,5 +1,6 @@
 #include "platform/Modal.h"
 
+#include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ void makeModalWindow(QWidget* window, const QString& name, const QString& captio
     window->setWindowTitle(caption);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleRole(window, QAccessible::Dialog);
 }
 
 void showModal(QWidget* window, WindowManager& windows)

@@ -1,6 +1,7 @@
 #include "settings/ColoursWindow.h"
 
 #include "clock/ClockWindow.h"
+#include "platform/Accessibility.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Report.h"
@@ -84,6 +85,7 @@ QFrame* makeLine(QWidget* parent, const QString& name, QFrame::Shape shape, cons
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
     placeTwips(line, r);
+    setAccessibleRole(line, QAccessible::Separator);
     return line;
 }
 
@@ -138,6 +140,10 @@ void ColoursWindow::buildPresets()
                      : TwipsRect{p.backgroundLeft, p.backgroundTop, presetWidth, presetHeight};
             QPushButton* button = makeButton(this, presetName(p.word, text), QString(), place);
             paintFace(button, p.value);
+            // The face shows the colour; a screen reader says it, and the side it sets.
+            button->setAccessibleName(
+                (text ? QStringLiteral("Text colour ") : QStringLiteral("Background colour ")) +
+                QString::fromLatin1(p.word).toLower());
             const ColourValue value = p.value;
             connect(button, &QPushButton::clicked, this, [this, value, text] {
                 text ? clock_.setTextColour(value) : clock_.setBackgroundColour(value);

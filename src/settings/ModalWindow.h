@@ -16,10 +16,6 @@ class ModalWindow : public QDialog
 
     // Shows the window modal; returns at once.
     void showModal(WindowManager& windows);
-
-  protected:
-    // These windows have no cancel button, so Esc leaves them open.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace qmbbd

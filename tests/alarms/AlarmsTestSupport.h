@@ -14,13 +14,14 @@
 
 namespace qmbbd::test {
 
-template <typename Control>
-Control* control(const QWidget* window, const QString& name)
+template <typename Control> Control* control(const QWidget* window, const QString& name)
 {
-    auto* found = window->findChild<Control*>(name, Qt::FindDirectChildrenOnly);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
+    // In a slot's group or not, but never in a window this one owns.
+    for (Control* found : window->findChildren<Control*>(name)) {
+        if (found->window() == window)
+            return found;
+    }
+    qFatal("no control %s", qPrintable(name));
 }
 
 // Slot n's controls, found by their names.
@@ -38,16 +39,16 @@ struct SlotControls
     QLineEdit* command;
 
     SlotControls(const QWidget* w, int n)
-        : tick(control<QCheckBox>(w, QStringLiteral("ALARM_%1_TICKBOX").arg(n)))
-        , name(control<QLineEdit>(w, QStringLiteral("ALARM_%1_NAME_TEXTBOX").arg(n)))
-        , time(control<QLineEdit>(w, QStringLiteral("ALARM_%1_TIME_TEXTBOX").arg(n)))
-        , display(control<QCheckBox>(w, QStringLiteral("ALARM_%1_DISPLAY_MESSAGE_TICKBOX").arg(n)))
-        , message(control<QLineEdit>(w, QStringLiteral("ALARM_%1_MESSAGE_TEXTBOX").arg(n)))
-        , autoClose(control<QCheckBox>(w, QStringLiteral("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX").arg(n)))
-        , badge(control<QLineEdit>(w, QStringLiteral("ALARM_NUMBER_%1_TEXTBOX").arg(n)))
-        , run(control<QCheckBox>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TICKBOX").arg(n)))
-        , runHidden(control<QCheckBox>(w, QStringLiteral("RUN_HIDDEN_%1_TICKBOX").arg(n)))
-        , command(control<QLineEdit>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TEXTBOX").arg(n)))
+        : tick(control<QCheckBox>(w, QStringLiteral("ALARM_%1_TICKBOX").arg(n))),
+          name(control<QLineEdit>(w, QStringLiteral("ALARM_%1_NAME_TEXTBOX").arg(n))),
+          time(control<QLineEdit>(w, QStringLiteral("ALARM_%1_TIME_TEXTBOX").arg(n))),
+          display(control<QCheckBox>(w, QStringLiteral("ALARM_%1_DISPLAY_MESSAGE_TICKBOX").arg(n))),
+          message(control<QLineEdit>(w, QStringLiteral("ALARM_%1_MESSAGE_TEXTBOX").arg(n))),
+          autoClose(control<QCheckBox>(w, QStringLiteral("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX").arg(n))),
+          badge(control<QLineEdit>(w, QStringLiteral("ALARM_NUMBER_%1_TEXTBOX").arg(n))),
+          run(control<QCheckBox>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TICKBOX").arg(n))),
+          runHidden(control<QCheckBox>(w, QStringLiteral("RUN_HIDDEN_%1_TICKBOX").arg(n))),
+          command(control<QLineEdit>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TEXTBOX").arg(n)))
     {
     }
 };
@@ -55,7 +56,8 @@ struct SlotControls
 // A text box is either usable (enabled, unlocked, window colour) or greyed (disabled, locked, light grey).
 inline bool isUsable(const QLineEdit* box)
 {
-    const bool usable = box->isEnabled() && !box->isReadOnly() && backgroundColour(box) == systemWindowBackground();
+    const bool usable =
+        box->isEnabled() && !box->isReadOnly() && backgroundColour(box) == systemWindowBackground();
     const bool greyed = !box->isEnabled() && box->isReadOnly() && backgroundColour(box) == lightGrey;
     if (usable == greyed)
         qFatal("%s is neither usable nor greyed", qPrintable(box->objectName()));

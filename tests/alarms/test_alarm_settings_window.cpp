@@ -75,7 +75,7 @@ Q_DECLARE_METATYPE(SlotLook)
 class AlarmSettingsWindowTest : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void windowDesign();
     void slotLayout_data();
     void slotLayout();
@@ -100,7 +100,10 @@ private Q_SLOTS:
     void firingHintAcrossDaylightSaving();
     void firingHintFollowsTyping();
     void commandHintsFollowTyping();
+    void firingHintIsReadFreshWithTheTimeBox();
+    void closeBoxKeepsOnlyMasterAndPlacement_data();
     void closeBoxKeepsOnlyMasterAndPlacement();
+    void focusFollowsEachSlotFromItsTick();
     void testButtonOpensTestWindowOverEditor();
 };
 
@@ -185,16 +188,20 @@ void AlarmSettingsWindowTest::slotLayout()
     Editor e;
     e.open();
     const SlotControls c = e.slot(slot);
-    QCOMPARE(c.display->geometry(), design(x + 3360, y, 1575, 255));
-    QCOMPARE(c.autoClose->geometry(), design(x + 5400, y, 1095, 255));
-    QCOMPARE(c.tick->geometry(), design(x + 120, y + 240, 255, 375));
-    QCOMPARE(c.name->geometry(), design(x + 600, y + 240, 1575, 285));
-    QCOMPARE(c.time->geometry(), design(x + 2280, y + 240, 975, 285));
-    QCOMPARE(c.message->geometry(), design(x + 3360, y + 240, 3135, 285));
-    QCOMPARE(c.badge->geometry(), design(x, y + 600, 495, 495));
-    QCOMPARE(c.run->geometry(), design(x + 600, y + 600, 1575, 255));
-    QCOMPARE(c.runHidden->geometry(), design(x + 2280, y + 600, 1215, 255));
-    QCOMPARE(c.command->geometry(), design(x + 600, y + 840, 5895, 285));
+    // The controls sit in their slot's group; their places are the window's.
+    const auto place = [&e](const QWidget* control) {
+        return QRect(control->mapTo(e.window.data(), QPoint(0, 0)), control->size());
+    };
+    QCOMPARE(place(c.display), design(x + 3360, y, 1575, 255));
+    QCOMPARE(place(c.autoClose), design(x + 5400, y, 1095, 255));
+    QCOMPARE(place(c.tick), design(x + 120, y + 240, 255, 375));
+    QCOMPARE(place(c.name), design(x + 600, y + 240, 1575, 285));
+    QCOMPARE(place(c.time), design(x + 2280, y + 240, 975, 285));
+    QCOMPARE(place(c.message), design(x + 3360, y + 240, 3135, 285));
+    QCOMPARE(place(c.badge), design(x, y + 600, 495, 495));
+    QCOMPARE(place(c.run), design(x + 600, y + 600, 1575, 255));
+    QCOMPARE(place(c.runHidden), design(x + 2280, y + 600, 1215, 255));
+    QCOMPARE(place(c.command), design(x + 600, y + 840, 5895, 285));
 
     const struct
     {
@@ -206,7 +213,7 @@ void AlarmSettingsWindowTest::slotLayout()
     for (const auto& l : labels) {
         bool found = false;
         for (const QLabel* label : e.window->findChildren<QLabel*>())
-            found = found || (label->text() == QString::fromLatin1(l.text) && label->geometry() == l.place);
+            found = found || (label->text() == QString::fromLatin1(l.text) && place(label) == l.place);
         QVERIFY2(found, l.text);
     }
 
@@ -271,17 +278,17 @@ void AlarmSettingsWindowTest::loadingReadsInOrder()
     QStringList expected = {QStringLiteral("ALARM-SETTINGS-Left"), QStringLiteral("ALARM-SETTINGS-Top"),
                             QStringLiteral("ALARM-SETTINGS-Width"), QStringLiteral("ALARM-SETTINGS-Height"),
                             QStringLiteral("ENABLE_ALARMS_TICKBOX")};
-    for (const char* family : {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
-                               "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX",
-                               "ALARM_%1_RUN_COMMAND_TICKBOX", "ALARM_%1_RUN_COMMAND_TEXTBOX",
-                               "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX"}) {
+    for (const char* family :
+         {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
+          "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX", "ALARM_%1_RUN_COMMAND_TICKBOX",
+          "ALARM_%1_RUN_COMMAND_TEXTBOX", "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX"}) {
         for (int n = 1; n <= 10; ++n)
             expected.append(key(family, n));
     }
     QCOMPARE(e.fakes.store.reads, expected);
     // A stored master 1 runs the master rule while loading, which saves it and hands it to the clock.
-    QCOMPARE(e.fakes.store.writes, (QList<QPair<QString, QString>>{{QStringLiteral("ENABLE_ALARMS_TICKBOX"),
-                                                                    QStringLiteral("1")}}));
+    QCOMPARE(e.fakes.store.writes, (QList<QPair<QString, QString>>{
+                                       {QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1")}}));
     QVERIFY(e.table.alarmsEnabled);
 }
 
@@ -295,21 +302,29 @@ void AlarmSettingsWindowTest::stateAfterLoading_data()
     QTest::addColumn<int>("runHidden");
     QTest::addColumn<SlotLook>("look");
     // tick enabled, group, message box, command box, Run Hidden enabled, Auto Close enabled
-    QTest::newRow("M0 S0") << 0 << 0 << 0 << 0 << 0 << 0 << SlotLook{false, false, false, false, false, false};
+    QTest::newRow("M0 S0") << 0 << 0 << 0 << 0 << 0 << 0
+                           << SlotLook{false, false, false, false, false, false};
     QTest::newRow("M1 S0") << 1 << 0 << 0 << 0 << 0 << 0 << SlotLook{true, false, false, false, true, false};
-    QTest::newRow("M1 S1 D0 R0") << 1 << 1 << 0 << 0 << 0 << 0 << SlotLook{true, true, false, false, true, true};
-    QTest::newRow("M1 S1 D1 R0") << 1 << 1 << 1 << 0 << 1 << 0 << SlotLook{true, true, true, false, true, true};
-    QTest::newRow("M1 S1 D0 R1") << 1 << 1 << 0 << 1 << 0 << 1 << SlotLook{true, true, false, true, true, true};
-    QTest::newRow("M1 S1 D1 R1") << 1 << 1 << 1 << 1 << 1 << 1 << SlotLook{true, true, true, true, true, true};
-    QTest::newRow("M0 S1 D0 R0") << 0 << 1 << 0 << 0 << 0 << 0 << SlotLook{false, true, false, false, true, true};
-    QTest::newRow("M0 S1 D1 R1") << 0 << 1 << 1 << 1 << 1 << 1 << SlotLook{false, true, true, true, true, true};
+    QTest::newRow("M1 S1 D0 R0") << 1 << 1 << 0 << 0 << 0 << 0
+                                 << SlotLook{true, true, false, false, true, true};
+    QTest::newRow("M1 S1 D1 R0") << 1 << 1 << 1 << 0 << 1 << 0
+                                 << SlotLook{true, true, true, false, true, true};
+    QTest::newRow("M1 S1 D0 R1") << 1 << 1 << 0 << 1 << 0 << 1
+                                 << SlotLook{true, true, false, true, true, true};
+    QTest::newRow("M1 S1 D1 R1") << 1 << 1 << 1 << 1 << 1 << 1
+                                 << SlotLook{true, true, true, true, true, true};
+    QTest::newRow("M0 S1 D0 R0") << 0 << 1 << 0 << 0 << 0 << 0
+                                 << SlotLook{false, true, false, false, true, true};
+    QTest::newRow("M0 S1 D1 R1") << 0 << 1 << 1 << 1 << 1 << 1
+                                 << SlotLook{false, true, true, true, true, true};
     // Ticks stored without their slot (a hand-edited store): loading only sets values, so each runs its
     // own rule and nothing else.
-    QTest::newRow("M0 S0 D1 R1") << 0 << 0 << 1 << 1 << 1 << 1 << SlotLook{false, false, true, true, true, false};
-    QTest::newRow("M0 S0 Run Hidden 1") << 0 << 0 << 0 << 0 << 0 << 1
-                                        << SlotLook{false, false, false, false, false, false};
-    QTest::newRow("M1 S0 Auto Close 1") << 1 << 0 << 0 << 0 << 1 << 0
-                                        << SlotLook{true, false, false, false, true, false};
+    QTest::newRow("M0 S0 D1 R1") << 0 << 0 << 1 << 1 << 1 << 1
+                                 << SlotLook{false, false, true, true, true, false};
+    QTest::newRow("M0 S0 Run Hidden 1")
+        << 0 << 0 << 0 << 0 << 0 << 1 << SlotLook{false, false, false, false, false, false};
+    QTest::newRow("M1 S0 Auto Close 1")
+        << 1 << 0 << 0 << 0 << 1 << 0 << SlotLook{true, false, false, false, true, false};
 }
 
 void AlarmSettingsWindowTest::stateAfterLoading()
@@ -610,13 +625,19 @@ void AlarmSettingsWindowTest::firingHintAcrossDaylightSaving()
     QCOMPARE(qmbbd::firingHint(text, {}, now, QLocale::c()), hint);
 }
 
-void AlarmSettingsWindowTest::firingHintFollowsTyping()
+// Slot 2 ticked with its time at the default 00:00:00, the master switch on, the clock at 06:00:00.
+void openWithSlot2OnAtSix(Editor& e)
 {
-    Editor e;
     e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
     storeSlot(e, 2, 1, 0, 0, 0, 0);
     e.fakes.time.set(QTime(6, 0, 0));
     e.open();
+}
+
+void AlarmSettingsWindowTest::firingHintFollowsTyping()
+{
+    Editor e;
+    openWithSlot2OnAtSix(e);
     QLineEdit* time = e.slot(2).time;
     QCOMPARE(time->toolTip(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
     time->selectAll();
@@ -636,6 +657,22 @@ void AlarmSettingsWindowTest::firingHintFollowsTyping()
     QCOMPARE(time->toolTip(), QStringLiteral("does not fire: this alarm and Enable Alarms are off"));
 }
 
+// A screen reader reads the hint as the box's description when the box gets the keyboard: the wait is
+// counted from then, not from when the window opened.
+void AlarmSettingsWindowTest::firingHintIsReadFreshWithTheTimeBox()
+{
+    Editor e;
+    openWithSlot2OnAtSix(e);
+    e.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    QLineEdit* time = e.slot(2).time;
+    QCOMPARE(time->accessibleDescription(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
+    e.fakes.time.set(QTime(7, 0, 0));
+    time->setFocus(Qt::TabFocusReason);
+    QCOMPARE(time->accessibleDescription(), QStringLiteral("fires at 00:00:00, in 17 h 0 min"));
+    QCOMPARE(time->toolTip(), time->accessibleDescription());
+}
+
 void AlarmSettingsWindowTest::commandHintsFollowTyping()
 {
     Editor e;
@@ -650,21 +687,34 @@ void AlarmSettingsWindowTest::commandHintsFollowTyping()
             QCOMPARE(e.slot(n).command->toolTip(), designed);
     }
     QLineEdit* command = e.slot(4).command;
-    QCOMPARE(command->toolTip(),
-             QStringLiteral("program: /fake/bin/xmessage\nargument 1: 'Time\nargument 2: to\nargument 3: go'"));
+    QCOMPARE(
+        command->toolTip(),
+        QStringLiteral("program: /fake/bin/xmessage\nargument 1: 'Time\nargument 2: to\nargument 3: go'"));
     command->selectAll();
     QTest::keyClicks(command, QStringLiteral("touch x"));
     QCOMPARE(command->toolTip(), QStringLiteral("program: /fake/bin/touch\nargument 1: x"));
+    QCOMPARE(command->accessibleDescription(), command->toolTip());
     QCOMPARE(e.fakes.store.writes.size(), 1);
     QVERIFY(e.fakes.launcher.starts.isEmpty());
 }
 
+void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("close box") << false << "-300";
+    // Escape needs the window active, where the offscreen platform keeps the window on the screen.
+    QTest::newRow("Escape in a text box") << true << "300";
+}
+
 void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement()
 {
+    QFETCH(bool, escape);
+    QFETCH(QString, top);
     Editor e;
     e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
     e.put(QStringLiteral("ALARM-SETTINGS-Left"), QStringLiteral("2400"));
-    e.put(QStringLiteral("ALARM-SETTINGS-Top"), QStringLiteral("-300"));
+    e.put(QStringLiteral("ALARM-SETTINGS-Top"), top);
     storeSlot(e, 1, 1, 1, 1, 1, 1);
     e.table.load(e.fakes.store);
     e.table.applyArmingRule();
@@ -678,10 +728,17 @@ void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement()
     e.fakes.store.writes.clear();
 
     QPointer<AlarmSettingsWindow> window = e.window;
-    QVERIFY(window->close());
-    QCOMPARE(e.fakes.store.writes, (QList<QPair<QString, QString>>{
-                                       {QStringLiteral("ALARM-SETTINGS-Left"), QStringLiteral("2400")},
-                                       {QStringLiteral("ALARM-SETTINGS-Top"), QStringLiteral("-300")}}));
+    if (escape) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        c.name->setFocus();
+        QTest::keyClick(c.name, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    } else {
+        QVERIFY(window->close());
+    }
+    QCOMPARE(e.fakes.store.writes,
+             (QList<QPair<QString, QString>>{{QStringLiteral("ALARM-SETTINGS-Left"), QStringLiteral("2400")},
+                                             {QStringLiteral("ALARM-SETTINGS-Top"), top}}));
     QCOMPARE(e.stored(QStringLiteral("ENABLE_ALARMS_TICKBOX")), QStringLiteral("0"));
     QCOMPARE(e.stored(QStringLiteral("ALARM_1_TICKBOX")), QStringLiteral("1"));
     QVERIFY(!e.fakes.store.values.contains(QStringLiteral("ALARM_1_NAME_TEXTBOX")));
@@ -690,6 +747,34 @@ void AlarmSettingsWindowTest::closeBoxKeepsOnlyMasterAndPlacement()
     QVERIFY(e.table.slot(1).enabled);
     QCOMPARE(e.table.slot(1).name, QStringLiteral("Alarm Name"));
     QTRY_VERIFY(window.isNull());
+}
+
+// From the tick that unlocks a slot through its controls row by row, slot after slot, back to OK.
+void AlarmSettingsWindowTest::focusFollowsEachSlotFromItsTick()
+{
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    for (int n = 1; n <= AlarmTable::slotCount; ++n)
+        storeSlot(e, n, 1, 1, 1, 0, 0);
+    e.open();
+    e.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    QStringList expected{QStringLiteral("OK_BUTTON"), QStringLiteral("ENABLE_ALARMS_TICKBOX")};
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        for (const char* name :
+             {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
+              "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX",
+              "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "ALARM_NUMBER_%1_TEXTBOX",
+              "ALARM_%1_RUN_COMMAND_TICKBOX", "RUN_HIDDEN_%1_TICKBOX", "ALARM_%1_RUN_COMMAND_TEXTBOX"})
+            expected.append(QString::fromLatin1(name).arg(n));
+    }
+    expected << QStringLiteral("TEST_ALARM_WINDOW_BUTTON") << QStringLiteral("OK_BUTTON");
+    QStringList order{QApplication::focusWidget()->objectName()};
+    while (order.size() < expected.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(order, expected);
 }
 
 void AlarmSettingsWindowTest::testButtonOpensTestWindowOverEditor()

@@ -1,10 +1,5 @@
-#include "alarms/AlarmSettingsWindow.h"
-#include "notify/NotificationWindow.h"
-#include "notify/TestNotification.h"
 #include "platform/Controls.h"
-#include "settings/ColoursWindow.h"
-#include "settings/Helpers.h"
-#include "settings/SettingsWindow.h"
+#include "settings/Desktop.h"
 #include "support/Wine.h"
 
 #include <QApplication>
@@ -20,35 +15,6 @@ using namespace qmbbd;
 using namespace qmbbd::test;
 
 namespace {
-
-// Every window of the program, built as the program builds them, under one application font.
-struct Desktop
-{
-    ClockBench bench;
-    QList<QWidget*> windows;
-
-    Desktop()
-    {
-        bench.clock.load();
-        Services services = bench.fakes.services();
-        SettingsWindow* settings = openSettingsWindow(services, bench.clock);
-        auto* slotWindow = new NotificationWindow(services, 3, &bench.clock);
-        slotWindow->load(bench.clock.alarmTable());
-        AlarmSettingsWindow* editor = openAlarmSettingsWindow(services, bench.clock.alarmTable(), settings);
-        windows = {settings, openColoursWindow(services, bench.clock, settings), editor, slotWindow,
-                   openTestNotificationWindow(services, bench.clock.alarmTable(), editor)};
-    }
-    // Every window is owned by the clock, directly or through its opener, and goes with it.
-
-    QWidget* control(const QString& window, const QString& name) const
-    {
-        for (QWidget* w : windows) {
-            if (w->objectName() == window)
-                return w->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
-        }
-        return nullptr;
-    }
-};
 
 QString caption(const QWidget* control)
 {
@@ -106,7 +72,7 @@ class TestCaptions : public QObject
         int rows = 0;
         for (const bool wide : {false, true}) {
             for (const QWidget* window : m_design->windows) {
-                for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                for (const QWidget* control : controlsOf(window)) {
                     if (caption(control).isEmpty())
                         continue;
                     const QString name = window->objectName() + QLatin1Char('/') + control->objectName();

@@ -262,13 +262,17 @@ class ColoursWindowTest : public QObject
         QCOMPARE(clock->backgroundColour(), 16776960);
     }
 
-    void escapeLeavesItOpen()
+    // Escape is the close box: the place is written, the clock keeps the preset but it is not stored.
+    void escapeClosesAsTheCloseBox()
     {
-        ColoursWindow* w = open();
+        QPointer<ColoursWindow> w = open();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClick(w, Qt::Key_Escape);
-        QVERIFY(w->isVisible());
-        QVERIFY(fakes->store.writes.isEmpty());
+        find<QPushButton>(w, "RED_FOREGROUND_COLOR_BUTTON")->click();
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(fakes->store.writes,
+                 writes({{"COLORS-WINDOW-Left", "1000"}, {"COLORS-WINDOW-Top", "1000"}}));
+        QCOMPARE(clock->textColour(), 255);
     }
 
     // A manual text colour as OK applies it: valid texts recolour the clock, others leave it as it was

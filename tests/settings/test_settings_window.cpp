@@ -222,12 +222,17 @@ class SettingsWindowTest : public QObject
         QVERIFY(!clock->enforcement());
     }
 
-    void escapeLeavesItOpen()
+    // Escape is the close box: the tick's effect on the clock stays, nothing is written.
+    void escapeClosesAsTheCloseBox()
     {
-        SettingsWindow* w = open();
+        QPointer<SettingsWindow> w = open();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClick(w, Qt::Key_Escape);
-        QVERIFY(w->isVisible());
+        tick(w)->click();
+        fakes->store.writes.clear();
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(fakes->store.writes.isEmpty());
+        QVERIFY(clock->enforcement());
     }
 
     void creditShowsContactUntilClosed()

@@ -1,0 +1,329 @@
+"""The real program as a screen reader finds it: on the desktop's accessibility bus (AT-SPI, Qt's bridge),
+its tree read with pyatspi the way Orca reads it, and driven from the keyboard alone (xdotool keys)."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+# pyatspi is Debian's python3-pyatspi, made for the system's python; the accessibility bus wants a D-Bus
+# session of its own, which dbus-run-session gives this file and everything it starts.
+SYSTEM_PYTHON = "/usr/bin/python3"
+try:
+    import pyatspi
+except ImportError:
+    pyatspi = None
+if os.environ.get("QMBBD_A11Y_SESSION") != "1":
+    os.environ["QMBBD_A11Y_SESSION"] = "1"
+    python = sys.executable if pyatspi or not os.access(SYSTEM_PYTHON, os.X_OK) else SYSTEM_PYTHON
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", python, "-B", os.path.abspath(__file__)] + sys.argv[1:])
+if pyatspi is None:
+    raise SystemExit("python3-pyatspi is not installed (./scripts/test installs it)")
+
+from gi.repository import GLib  # noqa: E402  (pyatspi brings it)
+
+import harness  # noqa: E402
+
+SETTINGS = "QM - BBD - V3 - SETTINGS"
+COLOURS = "QM-BBD - V3 - SET CLOCK COLORS"
+EDITOR = "QM-BBD - V3 - ALARM SETTINGS"
+TEST_WINDOW = "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!"
+NOTIFICATION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - "
+BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+
+# Each window's keyboard order, by what a screen reader says; a control in a slot's group is (group, name).
+SETTINGS_ORDER = ["OK", "Always On Top", "Alarm Settings", "Clock Colors"]
+COLOURS_ORDER = (["OK"]
+                 + [f"Text colour {c}" for c in
+                    "black green white blue pink yellow cyan red purple orange".split()]
+                 + [f"Background colour {c}" for c in
+                    "white black yellow red orange blue green pink cyan purple".split()])
+
+
+def slot_order(n):
+    group = f"Alarm {n}"
+    return [(group, name) for name in (f"Enable alarm {n}", f"Alarm {n} name", f"Alarm {n} time", "Display Message",
+                                       f"Alarm {n} message", "Auto Close", f"Alarm {n} number", "Run Command",
+                                       "Run Hidden", f"Alarm {n} command")]
+
+
+EDITOR_ORDER = ["OK", "Enable Alarms"] + [c for n in range(1, 11) for c in slot_order(n)] + [
+    "Test Alarm Notification Window"]
+# The notification's order with the disabled controls skipped: a slot window's Run Command and Run Hidden
+# ticks, START while Auto Close is off; the test window's RUN NOW and Run Hidden while Run Command is off.
+_NOTIFICATION_HEAD = ["Alarm message", "OK", "Auto Close", "Alarm name", "Command line"]
+_NOTIFICATION_MIDDLE = ["Left alarm marks", "Auto close caption", "Auto close countdown", "Right alarm marks"]
+_NOTIFICATION_TAIL = ["Left alarm number", "Right alarm number"]
+SLOT_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + _NOTIFICATION_MIDDLE + ["RUN NOW"] + _NOTIFICATION_TAIL
+TEST_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + ["Run Command"] + _NOTIFICATION_MIDDLE + _NOTIFICATION_TAIL
+
+
+def pump(seconds=0.0):
+    """Lets pyatspi deliver the events that have come in (and those coming within `seconds`)."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.iteration(False):
+            pass
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+def walk(node, group=None):
+    """(node, the name of the group it is in or None) for every node under `node`."""
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child, group
+        inner = child.name if child.getRole() == pyatspi.ROLE_PANEL else group
+        yield from walk(child, inner)
+
+
+def key_of(node, group):
+    return (group, node.name) if group else node.name
+
+
+class Accessibility(harness.E2ETest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        launcher = next((path for path in BUS_LAUNCHERS if os.access(path, os.X_OK)), None)
+        if launcher is None:
+            raise RuntimeError("at-spi-bus-launcher is not installed (./scripts/test installs at-spi2-core)")
+        cls.x.spawn([launcher, "--launch-immediately"])
+        harness.wait_until(cls._bus_ready, message="the accessibility bus")
+
+    @classmethod
+    def _bus_ready(cls):
+        out = cls.x.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
+                        check=False)
+        return "boolean true" in out
+
+    def setUp(self):
+        super().setUp()
+        self.events = []
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, self._on_event, "object", "window", "focus")
+        pyatspi.Registry.registerEventListener(self._on_event, "object", "window", "focus")
+
+    def _on_event(self, event):
+        try:
+            role = event.source.getRole() if event.source else None
+        except Exception:  # the object may be gone by now
+            role = None
+        self.events.append((event.type, role))
+
+    # -- the program as the screen reader sees it
+
+    def start(self, store=None):
+        """Starts the clock with Qt's bridge to the accessibility bus on, as a screen reader turns it on."""
+        app = self.start_clock(store, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        return app, self.x.wait_window(harness.CLOCK_CAPTION)
+
+    def program(self):
+        def find():
+            pump()
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                child = desktop.getChildAtIndex(i)
+                if child is not None and child.name == "qm-bbd":
+                    return child
+            return None
+        return harness.wait_until(find, message="qm-bbd on the accessibility bus")
+
+    def window(self, caption):
+        def find():
+            app = self.program()
+            for i in range(app.childCount):
+                child = app.getChildAtIndex(i)
+                if child is not None and child.name == caption and has(child, pyatspi.STATE_SHOWING):
+                    return child
+            return None
+        return harness.wait_until(find, message=f"{caption!r} in the accessible tree")
+
+    def focused(self, caption):
+        """What the screen reader would say has the keyboard in the window, or None."""
+        pump()
+        for node, group in walk(self.window(caption)):
+            if has(node, pyatspi.STATE_FOCUSED):
+                return key_of(node, group)
+        return None
+
+    def wait_focus(self, caption, expected):
+        harness.wait_until(lambda: self.focused(caption) == expected, timeout=5,
+                           message=f"{expected!r} to have the focus (has {self.focused(caption)!r})")
+
+    def check_names(self, caption):
+        """Every focusable control has a name, unique in its window or in its named group; returns them."""
+        seen = []
+        for node, group in walk(self.window(caption)):
+            if not has(node, pyatspi.STATE_FOCUSABLE):
+                continue
+            self.assertTrue(node.name, f"an unnamed {node.getRoleName()} in {caption!r} (group {group!r})")
+            seen.append(key_of(node, group))
+        repeated = {name for name in seen if seen.count(name) > 1}
+        self.assertFalse(repeated, f"names used twice in {caption!r}")
+        return seen
+
+    def check_tab_order(self, wid, caption, order):
+        """Tab from the first control through `order` and round to the first again."""
+        self.wait_focus(caption, order[0])
+        self.x.activate(wid)
+        for expected in order[1:] + order[:1]:
+            self.x.run("xdotool", "key", "Tab")
+            self.wait_focus(caption, expected)
+
+    def keys(self, *keys):
+        """Keys to whatever window has the keyboard now."""
+        self.x.run("xdotool", "key", "--delay", "40", *keys)
+
+    def type(self, text):
+        self.x.run("xdotool", "key", "ctrl+a")
+        self.x.run("xdotool", "type", "--delay", "20", text)
+
+    # -- the tests
+
+    def test_every_window_names_its_controls_leaves_out_hidden_ones_and_tabs_in_its_order(self):
+        store = {"ENABLE_ALARMS_TICKBOX": "1"}
+        for n in range(1, 11):
+            store.update({f"ALARM_{n}_TICKBOX": "1", f"ALARM_{n}_DISPLAY_MESSAGE_TICKBOX": "1",
+                          f"ALARM_{n}_RUN_COMMAND_TICKBOX": "1", f"ALARM_{n}_TIME_TEXTBOX": "--"})
+        app, clock = self.start(store)
+
+        self.assertEqual(self.check_names(harness.CLOCK_CAPTION), ["Settings"])
+        self.assertEqual(self.window(harness.CLOCK_CAPTION).getRole(), pyatspi.ROLE_FRAME)
+        self.x.key(clock, "Return")
+        settings = self.x.wait_window(SETTINGS)
+        names = self.check_names(SETTINGS)
+        self.assertEqual(sorted(names), sorted(SETTINGS_ORDER))
+        self.check_tab_order(settings, SETTINGS, SETTINGS_ORDER)
+
+        self.keys("Tab", "Tab", "Return")  # OK, Always On Top, Alarm Settings
+        editor = self.x.wait_window(EDITOR)
+        self.assertEqual(len(self.check_names(EDITOR)), len(EDITOR_ORDER))
+        self.check_tab_order(editor, EDITOR, EDITOR_ORDER)
+
+        self.keys("shift+Tab", "Return")  # back from OK to the test button
+        test_window = self.x.wait_window(TEST_WINDOW)
+        self.assertEqual(self.window(TEST_WINDOW).getRole(), pyatspi.ROLE_ALERT)
+        self.check_names(TEST_WINDOW)
+        self.check_tab_order(test_window, TEST_WINDOW, TEST_NOTIFICATION_ORDER)
+        self.keys("Tab", "Return")  # OK
+        self.x.wait_no_window(TEST_WINDOW)
+
+        self.x.key(editor, "Escape")
+        self.x.wait_no_window(EDITOR)
+        self.x.key(settings, "Tab", "Return")  # from Alarm Settings, which keeps the focus, to Clock Colors
+        colours = self.x.wait_window(COLOURS)
+        self.assertEqual(sorted(self.check_names(COLOURS)), sorted(COLOURS_ORDER))
+        self.check_tab_order(colours, COLOURS, COLOURS_ORDER)
+        self.x.key(colours, "Escape")
+        self.x.wait_no_window(COLOURS)
+        self.x.key(settings, "Escape")
+        self.x.wait_no_window(SETTINGS)
+        stored = app.read_store()
+        self.assertIn("COLORS-WINDOW-Left", stored)  # what the colours window's close box keeps
+        self.assertNotIn("MAIN-SETTINGS-Left", stored)  # the settings window's close box keeps nothing
+        self.assertTrue(app.running())
+
+    def test_the_clock_reads_the_time_when_asked_and_says_nothing_each_second(self):
+        app, clock = self.start()
+        label = next(node for node, _ in walk(self.window(harness.CLOCK_CAPTION))
+                     if node.getRole() == pyatspi.ROLE_LABEL)
+        pump(0.5)
+        self.events.clear()
+        first = label.queryText().getText(0, -1)
+        pump(3.2)
+        later = label.queryText().getText(0, -1)
+        self.assertRegex(first, r"^\d\d:\d\d:\d\d$")
+        self.assertNotEqual(first, later)
+        self.assertEqual(self.events, [], "events while the clock ticked")
+        self.assertEqual(label.name, "Time")
+        self.assertTrue(app.running())
+
+    def test_a_notification_opens_as_an_alert_and_tabs_in_its_order(self):
+        second = int(time.time()) + 6
+        app, clock = self.start({
+            "ENABLE_ALARMS_TICKBOX": "1", "ALARM_4_TICKBOX": "1", "ALARM_4_DISPLAY_MESSAGE_TICKBOX": "1",
+            "ALARM_4_TIME_TEXTBOX": time.strftime("%H:%M:%S", time.localtime(second)),
+            "ALARM_4_NAME_TEXTBOX": "Tea", "ALARM_4_MESSAGE_TEXTBOX": "The kettle is on",
+            "ALARM_4_RUN_COMMAND_TICKBOX": "1", "RUN_HIDDEN_4_TICKBOX": "1", "ALARM_4_RUN_COMMAND_TEXTBOX": "true"})
+        self.program()
+        pump(0.5)
+        self.events.clear()
+        wid = self.x.wait_window(NOTIFICATION + "Tea", timeout=second - time.time() + 5)
+        alert = self.window(NOTIFICATION + "Tea")
+        self.assertEqual(alert.getRole(), pyatspi.ROLE_ALERT)
+        self.assertEqual(alert.description, "Tea\nThe kettle is on")
+        pump(0.5)
+        self.assertIn(("object:state-changed:showing", pyatspi.ROLE_ALERT), self.events)
+        # The design gives it the keyboard: its message is what the reader says first.
+        self.wait_focus(NOTIFICATION + "Tea", "Alarm message")
+        self.check_names(NOTIFICATION + "Tea")
+        self.check_tab_order(wid, NOTIFICATION + "Tea", SLOT_NOTIFICATION_ORDER)
+        self.assertTrue(app.running())
+
+    def test_the_keyboard_alone_sets_commits_and_closes_an_alarm(self):
+        out = tempfile.mkdtemp(prefix="qmbbd-a11y-")
+        self.addCleanup(shutil.rmtree, out, True)
+        marker = os.path.join(out, "fired")
+        app, clock = self.start()
+        self.program()
+        self.x.key(clock, "Return")
+        self.x.wait_window(SETTINGS)
+        self.wait_focus(SETTINGS, "OK")
+        self.keys("Tab", "Tab", "Return")
+        self.x.wait_window(EDITOR)
+        self.wait_focus(EDITOR, "OK")
+
+        second = int(time.time()) + 30
+        self.keys("Tab", "space")
+        self.wait_focus(EDITOR, "Enable Alarms")
+        harness.wait_until(lambda: app.read_store().get("ENABLE_ALARMS_TICKBOX") == "1", timeout=3,
+                           message="the master switch stored at once")
+        self.keys("Tab", "space", "Tab")
+        self.wait_focus(EDITOR, ("Alarm 1", "Alarm 1 name"))
+        self.type("Tea")
+        self.keys("Tab")
+        self.type(time.strftime("%H:%M:%S", time.localtime(second)))
+        self.keys("Tab", "space", "Tab")
+        self.wait_focus(EDITOR, ("Alarm 1", "Alarm 1 message"))
+        self.type("The kettle is on")
+        self.keys("Tab", "Tab", "Tab", "space", "Tab", "space", "Tab")  # Auto Close, number, Run Command, Hidden
+        self.wait_focus(EDITOR, ("Alarm 1", "Alarm 1 command"))
+        self.type(f"/usr/bin/touch {marker}")
+        self.keys(*["shift+Tab"] * 11)
+        self.wait_focus(EDITOR, "OK")
+        self.keys("Return")
+        self.x.wait_no_window(EDITOR)
+        self.assertLess(time.time(), second, "the keys took longer than the lead; the alarm's second passed")
+        stored = app.read_store_once_written("ALARM_1_TICKBOX")
+        for key, value in (("ALARM_1_TICKBOX", "1"), ("ALARM_1_NAME_TEXTBOX", "Tea"),
+                           ("ALARM_1_DISPLAY_MESSAGE_TICKBOX", "1"), ("ALARM_1_RUN_COMMAND_TICKBOX", "1"),
+                           ("RUN_HIDDEN_1_TICKBOX", "1"), ("ALARM_1_RUN_COMMAND_TEXTBOX", f"/usr/bin/touch {marker}")):
+            self.assertEqual(stored.get(key), value, key)
+        self.x.key(self.x.wait_window(SETTINGS), "Escape")
+        self.x.wait_no_window(SETTINGS)
+
+        caption = NOTIFICATION + "Tea"
+        self.x.wait_window(caption, timeout=second - time.time() + 5)
+        harness.wait_until(lambda: os.path.exists(marker), timeout=3, message="the alarm's command to run")
+        self.wait_focus(caption, "Alarm message")
+        self.keys("Tab")
+        self.wait_focus(caption, "OK")
+        self.keys("Return")
+        self.x.wait_no_window(caption)
+        app.read_store_once_written("ALARM_1-NOTIFICATION-MESSAGE-Left")
+        self.assertTrue(app.running())
+        self.assertEqual(app.stderr_text(), "")
+
+
+if __name__ == "__main__":
+    harness.main()
