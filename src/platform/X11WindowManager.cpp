@@ -167,6 +167,10 @@ private:
                 m_stacking.reset();
         } else if (notify->atom == m_atoms[NetWmState]) {
             m_states.erase(notify->window);
+        } else if (notify->atom == m_atoms[NetFrameExtents]) {
+            // KWin, for one, announces its decoration only after mapping.
+            if (QWidget* widget = QWidget::find(WId(notify->window)))
+                QCoreApplication::postEvent(widget, new QEvent(frameChangedEvent()));
         }
         return false;
     }

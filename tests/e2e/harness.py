@@ -34,6 +34,9 @@ CLOCK_CAPTION = "QM-BIM-BAM-DIAL - V3"
 APP_NAME = "QM_BBD"
 DEFAULT_TIMEOUT = 10.0
 SCREEN_SIZE = (1280, 1024)
+# The window managers a session can run (QMBBD_E2E_DESKTOP): GNOME's on X11 and on Wayland (through
+# its Xwayland), KDE Plasma's with the Breeze decoration, Xfce's, and openbox.
+DESKTOPS = ("openbox", "xfwm4", "kwin", "mutter-x11", "mutter-wayland")
 
 _PR_SET_PDEATHSIG = 1
 _SESSIONS = []  # live XSessions, torn down on SIGTERM
@@ -211,19 +214,27 @@ def _parse_xprop(output):
 class XSession:
     """Xvfb on a free display with openbox running; helpers that drive it from outside."""
 
-    def __init__(self, display=None):
-        """Starts Xvfb + openbox; given a display, uses it instead and starts nothing there."""
+    def __init__(self, display=None, desktop=None):
+        """Starts Xvfb and a window manager (`desktop`, else $QMBBD_E2E_DESKTOP, else openbox); given a
+        display, uses it instead and starts nothing there."""
         self.tmp = tempfile.mkdtemp(prefix="qmbbd-e2e-")
         self.procs = []
         self.display = display
+        self.xauthority = None
         self.runtime_dir = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
         _SESSIONS.append(self)
         if display:
             return
+        self.desktop = desktop or os.environ.get("QMBBD_E2E_DESKTOP") or "openbox"
+        if self.desktop not in DESKTOPS:
+            raise RuntimeError(f"unknown desktop {self.desktop!r}; one of {', '.join(DESKTOPS)}")
         try:
-            self._start_xvfb()
-            self._start_openbox()
+            if self.desktop == "mutter-wayland":
+                self._start_mutter_wayland()
+            else:
+                self._start_xvfb()
+                getattr(self, "_start_" + self.desktop.replace("-", "_"))()
         except BaseException:
             self.close()
             raise
@@ -265,6 +276,48 @@ class XSession:
             self.spawn(["openbox", "--sm-disable"], env=env, stderr=log)
         wait_until(self._wm_ready, timeout=20, message="openbox to manage the screen")
 
+    def _start_wm(self, name, args, **extra):
+        """Starts a window manager in a session bus of its own, with its own config home."""
+        env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, name + "-config"), **extra)
+        with open(self._log(name), "w") as log:
+            self.spawn(["dbus-run-session", "--"] + args, env=env, stdout=log, stderr=log)
+        wait_until(self._wm_ready, timeout=60, message=f"{name} to manage the screen")
+
+    def _start_xfwm4(self):
+        self._start_wm("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"])
+
+    def _start_kwin(self):
+        # Breeze is the decoration of a KDE Plasma session; no compositing, as on a plain X server.
+        config = os.path.join(self.tmp, "kwin-config")
+        os.makedirs(config)
+        with open(os.path.join(config, "kwinrc"), "w") as f:
+            f.write("[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n"
+                    "[Compositing]\nEnabled=false\n")
+        self._start_wm("kwin", ["kwin_x11"], QT_QPA_PLATFORM="xcb", KWIN_COMPOSE="N")
+
+    def _start_mutter_x11(self):
+        self._start_wm("mutter", ["mutter", "--x11", "--sm-disable"])
+
+    def _start_mutter_wayland(self):
+        # A headless GNOME Wayland session: the X side is mutter's Xwayland, found through the
+        # environment mutter gives the command it starts.
+        for tool in ("mutter", "Xwayland", "dbus-run-session"):
+            if shutil.which(tool) is None:
+                raise RuntimeError(f"{tool} is not installed (./scripts/test installs it)")
+        found = os.path.join(self.tmp, "xwayland-env")
+        width, height = SCREEN_SIZE
+        report = f'echo "$DISPLAY $XAUTHORITY $WAYLAND_DISPLAY" > {found}.part && mv {found}.part {found}; ' \
+                 "exec sleep 100000"
+        env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, "mutter-config"), DISPLAY=None)
+        with open(self._log("mutter"), "w") as log:
+            self.spawn(["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--sm-disable",
+                        "--virtual-monitor", f"{width}x{height}", "--", "sh", "-c", report],
+                       env=env, stdout=log, stderr=log)
+        wait_until(lambda: os.path.exists(found), timeout=60, message="mutter's Xwayland")
+        with open(found) as f:
+            self.display, self.xauthority, self.wayland_display = f.read().split()
+        wait_until(self._wm_ready, timeout=60, message="mutter to manage the Xwayland screen")
+
     def _wm_ready(self):
         check = self.root_property("_NET_SUPPORTING_WM_CHECK")
         return bool(check) and self.property(check[0], "_NET_WM_NAME") is not None
@@ -288,6 +341,8 @@ class XSession:
             env.pop(name, None)
         env.update(DISPLAY=self.display or "", LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    XDG_RUNTIME_DIR=self.runtime_dir)
+        if self.xauthority:
+            env["XAUTHORITY"] = self.xauthority
         for name, value in extra.items():
             if value is None:
                 env.pop(name, None)
@@ -376,7 +431,14 @@ class XSession:
         return self._geometry(wid)[:4]
 
     def frame_geometry(self, wid):
-        """(x, y, width, height) of the OUTER frame: the client's top-level ancestor, borders included."""
+        """(x, y, width, height) of the OUTER frame: the client area with the frame the window manager
+        announces around it (mutter's frame window also holds invisible resize borders); without an
+        announced frame, the client's top-level ancestor, borders included."""
+        extents = self.frame_extents(wid)
+        if extents:
+            left, right, top, bottom = extents
+            x, y, width, height = self.client_geometry(wid)
+            return (x - left, y - top, width + left + right, height + top + bottom)
         top = wid
         parent, root = self._parent(top)
         while parent != root:
