@@ -1,4 +1,5 @@
-"""End-to-end harness: the real qm-bbd under Xvfb + openbox, driven from outside.
+"""End-to-end harness: the real qm-bbd under Xvfb + openbox (or another desktop's window manager, see
+DESKTOPS), driven from outside.
 
 Typical use in tests/e2e/test_<topic>.py:
 
@@ -14,7 +15,7 @@ Typical use in tests/e2e/test_<topic>.py:
     if __name__ == "__main__":
         harness.main()
 
-One Xvfb + openbox per test file (E2ETest.x), a fresh XDG_CONFIG_HOME per test
+One Xvfb + window manager per test file (E2ETest.x), a fresh XDG_CONFIG_HOME per test
 (self.config_home); everything started is killed by process group at the end,
 also when a test fails.
 """
