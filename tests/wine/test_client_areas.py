@@ -6,23 +6,12 @@ import os
 
 import harness
 from harness import CLOCK_CAPTION
+from test_windows import (ALARM_SETTINGS_BUTTON, COLORS_BUTTON, COLOURS_CAPTION, EDITOR_CAPTION, SETTINGS_CAPTION,
+                          TIME_LABEL, centre)
 
-SETTINGS_CAPTION = "QM - BBD - V3 - SETTINGS"
-COLOURS_CAPTION = "QM-BBD - V3 - SET CLOCK COLORS"
-EDITOR_CAPTION = "QM-BBD - V3 - ALARM SETTINGS"
 TEST_CAPTION = "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!"
 TALL_CAPTION = os.environ.get("QMBBD_WINE_CAPTION_PIXELS")
 METRICS_KEY = r"HKCU\Control Panel\Desktop\WindowMetrics"
-
-
-def centre(left, top, width, height):
-    """Client-area pixel at the centre of a control placed in twips."""
-    return ((left + width // 2) // 15, (top + height // 2) // 15)
-
-
-TIME_LABEL = centre(960, 120, 2355, 675)
-COLORS_BUTTON = centre(240, 1080, 1695, 375)
-ALARM_SETTINGS_BUTTON = centre(4080, 1080, 1815, 375)
 TEST_ALARM_WINDOW_BUTTON = centre(2160, 7320, 3015, 495)
 
 
