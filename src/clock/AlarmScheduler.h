@@ -16,6 +16,9 @@ public:
     // Seconds skipped by a stall up to this long are still compared, late and in order; a longer
     // jump (a suspend, the wall clock set forward) is not caught up.
     static constexpr qint64 maxCatchUpSeconds = 60;
+    // A slot fires at most once for one time text within this many seconds (a little more than the hour
+    // shown twice when daylight saving ends), unless it is armed again: a clock set back shows seconds again.
+    static constexpr qint64 refireSeconds = 61 * 60;
 
     AlarmScheduler(AlarmTable& table, Launcher& launcher, QObject* parent = nullptr);
 
@@ -29,8 +32,8 @@ Q_SIGNALS:
 
 private:
     // One displayed second against every armed slot, 1 to 10.
-    void compareSecond(const QString& text);
-    void fire(int n);
+    void compareSecond(qint64 second, const QString& text);
+    void fire(int n, qint64 second, const QString& text);
 
     AlarmTable& m_table;
     Launcher& m_launcher;

@@ -68,11 +68,9 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     d->clockTimer->setTimerType(Qt::PreciseTimer);
     d->clockTimer->setSingleShot(true);
     connect(d->clockTimer, &QTimer::timeout, this, &ClockWindow::showTime);
-    if (services.time.isSystemClock()) {
-        d->secondTimer = makeSecondTimer();
-        if (d->secondTimer)
-            connect(d->secondTimer.get(), &SecondTimer::timeout, this, &ClockWindow::showTime);
-    }
+    d->secondTimer = services.time.makeTimer();
+    if (d->secondTimer)
+        connect(d->secondTimer.get(), &SecondTimer::timeout, this, &ClockWindow::showTime);
 
     d->topTimer = new QTimer(this);
     d->topTimer->setObjectName(QStringLiteral("AlwaysOnTopTimer"));
@@ -150,6 +148,9 @@ void ClockWindow::showTime()
     if (now.utcSecond != d->shownSecond) {
         d->shownSecond = now.utcSecond;
         const QString text = d->timeText.text(now.localSecondOfDay);
+        // The region's time format changed in the system's settings: texts of another length may come.
+        if (d->timeText.takeFormatChange())
+            fitTimeLabelFont(d->label, QLocale());
         // On screen first: the alarms and the enforcement below must not delay the new second.
         d->label->showText(text);
         d->scheduler->onSecondShown(now.utcSecond, text);
@@ -161,11 +162,15 @@ void ClockWindow::showTime()
         }
     }
     // Aimed at the boundary itself, which fires at once if the work above took us past it.
-    if (d->secondTimer && d->secondTimer->aimAt(d->shownSecond + 1))
-        return;
-    // A Qt timer counts from now: from the time after the work above, which may have taken a while.
+    const bool aimed = d->secondTimer && d->secondTimer->aimAt(d->shownSecond + 1);
+    // Read after aiming: a wall clock set back between the first read and the aim leaves the timer waiting
+    // for the old next second, and the aim has cleared the timer's own wake-up for the setting. A Qt timer
+    // counts from now.
     const LocalClock::Reading after = d->clock.read();
-    d->clockTimer->start(after.utcSecond != d->shownSecond ? 0 : after.msecsToNextSecond);
+    if (after.utcSecond < d->shownSecond)
+        d->clockTimer->start(0);
+    else if (!aimed)
+        d->clockTimer->start(after.utcSecond != d->shownSecond ? 0 : after.msecsToNextSecond);
 }
 
 void ClockWindow::enforceTopmost()
@@ -205,8 +210,10 @@ void ClockWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // A new region may bring longer texts; the next tick shows them in the new format.
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
         fitTimeLabelFont(d->label, QLocale());
+        d->timeText = TimeTextFormat();
+    }
     // The window manager may offer to iconify it anyway; a clock outside the taskbar would be lost.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         QTimer::singleShot(0, this, [this] { showNormal(); });

@@ -16,7 +16,10 @@ constexpr int sideMargin = 2;
 
 QFont designTimeFont()
 {
-    return designFont(QStringLiteral("Arial"), 26.25, true);
+    // Unkerned, as the label draws it: a digit's value then never moves the text.
+    QFont font = designFont(QStringLiteral("Arial"), 26.25, true);
+    font.setKerning(false);
+    return font;
 }
 
 QFont timeLabelFont(const QLabel* label, const QLocale& locale)

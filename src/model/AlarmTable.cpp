@@ -56,8 +56,10 @@ void AlarmTable::setAlarmsEnabled(bool on)
 
 void AlarmTable::applyArmingRule()
 {
-    for (AlarmSlot& s : slots)
+    for (AlarmSlot& s : slots) {
         s.armed = alarmsEnabled && s.enabled;
+        s.firedText.clear();
+    }
 }
 
 } // namespace qmbbd

@@ -22,6 +22,10 @@ struct AlarmSlot
     bool runHidden = false;
     // Run-time only: the slot takes part in the checks of displayed seconds.
     bool armed = false;
+    // Run-time only: the time text the slot last fired at and the second (UTC) that showed it, so that a
+    // clock set back or an hour shown twice does not fire it again; arming forgets it.
+    QString firedText;
+    qint64 firedSecond = 0;
 };
 
 // The clock's live table of ten slots and the master switch.
@@ -45,7 +49,7 @@ struct AlarmTable
     // The master switch; switching it off disarms all ten slots at once, switching it on arms nothing.
     void setAlarmsEnabled(bool on);
 
-    // Slot n is armed exactly when the master switch and its own tick are on.
+    // Slot n is armed exactly when the master switch and its own tick are on; every slot may fire again.
     void applyArmingRule();
 };
 

@@ -14,9 +14,9 @@ class DirectPut
 {
   public:
     virtual ~DirectPut() = default;
-    // Sends `rect` of `buffer` (the window's own buffer, in device pixels) to `window` on screen; false
-    // where it cannot, and the caller flushes through Qt.
-    virtual bool put(QWindow* window, const QImage& buffer, const QRect& rect) = 0;
+    // Sends `rect` of `buffer` (the top-level window's buffer, in device pixels) to `window` on screen,
+    // its corner at `to`; false where it cannot, and the caller flushes through Qt.
+    virtual bool put(QWindow* window, const QImage& buffer, const QRect& rect, const QPoint& to) = 0;
 };
 
 // The backend of this platform and session, or nullptr where Qt's flush is the only way.

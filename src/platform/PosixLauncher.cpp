@@ -117,6 +117,14 @@ int spawn(const QString& path, const QStringList& words, char* const environment
     return error;
 }
 
+const QString shellPath = QStringLiteral("/bin/sh");
+
+// The shell's words for a script: the shell, the script as found, then the arguments after its name.
+QStringList shellScriptWords(const CommandCheck& command)
+{
+    return QStringList{shellPath, command.program} + command.words.mid(1);
+}
+
 class PosixLauncher final : public Launcher
 {
   public:
@@ -146,7 +154,10 @@ class PosixLauncher final : public Launcher
         if (!command.canStart())
             return command.reason();
         pid_t pid = 0;
-        const int error = spawn(command.program, command.words, m_environmentPointers.data(), hidden, pid);
+        int error = spawn(command.program, command.words, m_environmentPointers.data(), hidden, pid);
+        // A file without "#!" that the kernel cannot run is a shell script, as the shell and execvp take it.
+        if (error == ENOEXEC)
+            error = spawn(shellPath, shellScriptWords(command), m_environmentPointers.data(), hidden, pid);
         if (error != 0) {
             command.problem = posix::errnoText(error);
             return command.reason();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/SecondTimer.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace qmbbd {
 
@@ -18,8 +21,9 @@ public:
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     // How many seconds local time is ahead of UTC at a moment given as by msecsSinceEpoch().
     virtual int offsetFromUtc(qint64 msecs) const { return QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc(); }
-    // True when now() is the system's wall clock, which a platform timer can be aimed at directly.
-    virtual bool isSystemClock() const { return false; }
+    // A timer that wakes at this clock's second boundaries and when the clock is set, or nullptr: the
+    // caller then aims a Qt timer, which counts elapsed time, at the next second.
+    virtual std::unique_ptr<SecondTimer> makeTimer() const { return nullptr; }
 };
 
 class SystemTimeSource final : public TimeSource
@@ -27,7 +31,7 @@ class SystemTimeSource final : public TimeSource
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
-    bool isSystemClock() const override { return true; }
+    std::unique_ptr<SecondTimer> makeTimer() const override;
 };
 
 // The user's regional long time format with whole seconds and without its time-zone field
@@ -45,19 +49,30 @@ QStringList timeTextsOfTheDay(const QLocale& locale);
 int longestTimeText(const QLocale& locale);
 
 // timeText() for the default locale and a whole second of the day (0 to 86399), with the format worked out
-// again only when that locale changes and the text formatted once a minute.
+// again when that locale changes and once a minute (the region's format can change in the system's
+// settings without a new locale), and the text formatted once a minute.
 class TimeTextFormat
 {
 public:
+    // The region's format for a locale: longTimeFormat(), or a test's stand-in.
+    using FormatOf = QString (*)(const QLocale& locale);
+    TimeTextFormat() = default;
+    explicit TimeTextFormat(FormatOf formatOf) : m_formatOf(formatOf) {}
+
     QString text(int secondOfDay);
+    // True once after a text came in another format than the texts before it.
+    bool takeFormatChange() { return std::exchange(m_formatChanged, false); }
 
 private:
+    void learnFormat(const QLocale& locale);
     QString format(int secondOfDay) const;
     void learnMinute(int minute);
 
+    FormatOf m_formatOf = longTimeFormat;
     QLocale m_locale;
     QString m_format;
     bool m_ready = false;
+    bool m_formatChanged = false;
     int m_minute = -1;
     QString m_minuteText;
     qsizetype m_secondsAt = -1; // where the two digits of the seconds are; -1: format every second

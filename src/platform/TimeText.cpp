@@ -11,6 +11,11 @@ bool isClosing(QChar c) { return c == QLatin1Char(')') || c == QLatin1Char(']');
 
 } // namespace
 
+std::unique_ptr<SecondTimer> SystemTimeSource::makeTimer() const
+{
+    return makeSecondTimer();
+}
+
 QString longTimeFormat(const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
@@ -71,13 +76,9 @@ int longestTimeText(const QLocale& locale)
 QString TimeTextFormat::text(int secondOfDay)
 {
     const QLocale locale;
-    if (!m_ready || locale != m_locale) {
-        m_locale = locale;
-        m_format = longTimeFormat(locale);
-        m_ready = true;
-        m_minute = -1;
-    }
     const int minute = secondOfDay / 60;
+    if (!m_ready || minute != m_minute || locale != m_locale)
+        learnFormat(locale);
     if (minute != m_minute)
         learnMinute(minute);
     if (m_secondsAt < 0)
@@ -88,6 +89,18 @@ QString TimeTextFormat::text(int secondOfDay)
     text[m_secondsAt] = QChar(char16_t(m_zero.unicode() + second / 10));
     text[m_secondsAt + 1] = QChar(char16_t(m_zero.unicode() + second % 10));
     return text;
+}
+
+void TimeTextFormat::learnFormat(const QLocale& locale)
+{
+    const QString format = m_formatOf(locale);
+    if (m_ready && locale == m_locale && format == m_format)
+        return;
+    m_formatChanged = m_formatChanged || (m_ready && format != m_format);
+    m_locale = locale;
+    m_format = format;
+    m_ready = true;
+    m_minute = -1;
 }
 
 QString TimeTextFormat::format(int secondOfDay) const

@@ -26,7 +26,7 @@ class X11DirectPut final : public DirectPut
             xcb_free_gc(m_connection, m_gc);
     }
 
-    bool put(QWindow* window, const QImage& buffer, const QRect& rect) override
+    bool put(QWindow* window, const QImage& buffer, const QRect& rect, const QPoint& to) override
     {
         const QRect part = rect & buffer.rect();
         const auto id = xcb_window_t(window->winId());
@@ -45,8 +45,8 @@ class X11DirectPut final : public DirectPut
         for (int y = 0; y < part.height(); ++y, from += buffer.bytesPerLine())
             std::memcpy(m_rows.data() + size_t(y) * rowBytes, from, rowBytes);
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, m_gc, uint16_t(part.width()),
-                      uint16_t(part.height()), int16_t(part.x()), int16_t(part.y()), 0, 24, uint32_t(bytes),
-                      m_rows.data());
+                      uint16_t(part.height()), int16_t(to.x() + part.x() - rect.x()),
+                      int16_t(to.y() + part.y() - rect.y()), 0, 24, uint32_t(bytes), m_rows.data());
         xcb_flush(m_connection);
         return true;
     }

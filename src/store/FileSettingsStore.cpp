@@ -136,11 +136,12 @@ bool makeFolder(const QByteArray& path, mode_t mode)
 
 } // namespace
 
-FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& section)
+FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall)
     : m_folder(configHome + QStringLiteral("/QM_BBD")),
       m_path(m_folder + QLatin1Char('/') + section + QStringLiteral(".conf")),
       m_lockPath(m_path + QStringLiteral(".lock")),
-      m_tempPrefix(section + QStringLiteral(".conf.tmp-"))
+      m_tempPrefix(section + QStringLiteral(".conf.tmp-")),
+      m_lockCall(lockCall)
 {
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
@@ -486,8 +487,17 @@ bool FileSettingsStore::lock(LockWait wait, QString& error)
                                                  : endLockWait;
     const steady_clock::time_point deadline = steady_clock::now() + limit;
     for (std::chrono::milliseconds pause(2);; pause = std::min(pause * 2, longestLockPause)) {
-        if (retrying([&] { return ::flock(m_lockFd, LOCK_EX | LOCK_NB); }) == 0)
+        if (m_withoutLock || retrying([&] { return m_lockCall(m_lockFd, LOCK_EX | LOCK_NB); }) == 0)
             return true;
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            // Refusing every save would lose all the user's changes; the atomic replace still keeps the
+            // file whole, and only two copies saving at the same moment could lose a change.
+            reportFailure(
+                QStringLiteral("the settings folder %1 cannot be locked (%2); saving without the lock")
+                    .arg(m_folder, systemError()));
+            m_withoutLock = true;
+            return true;
+        }
         if (errno != EWOULDBLOCK) {
             error = systemError();
             return false;
@@ -503,7 +513,8 @@ bool FileSettingsStore::lock(LockWait wait, QString& error)
 
 void FileSettingsStore::unlock()
 {
-    ::flock(m_lockFd, LOCK_UN);
+    if (!m_withoutLock)
+        m_lockCall(m_lockFd, LOCK_UN);
 }
 
 void FileSettingsStore::removeLeftoverTemporaryFiles()
@@ -513,7 +524,7 @@ void FileSettingsStore::removeLeftoverTemporaryFiles()
         return;
     // Only under the lock: a temporary file of a copy that is writing right now is no leftover.
     QString error;
-    if (!lock(LockWait::Brief, error))
+    if (!lock(LockWait::Brief, error) || m_withoutLock)
         return;
     removeLeftoverTemporaryFilesIn(folder);
     // A linked store file is replaced beside its target.

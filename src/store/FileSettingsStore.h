@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <sys/file.h>
 #include <sys/types.h>
 
 class QTimer;
@@ -24,13 +25,17 @@ class ConfFile;
 // it right after the handler returns; an application event filter catches the rare event that reaches
 // a handler first (another timer due in the same pass, a queued call posted earlier, input). The
 // replace happens under an flock on "<section>.conf.lock" and merges the file as it is on disk, so
-// two copies keep each other's keys and the last write of a key wins. A store file that is a symbolic
+// two copies keep each other's keys and the last write of a key wins. Where the folder cannot be locked
+// at all (some network file systems), the replaces go on without the lock. A store file that is a symbolic
 // link stays one: the file it points to is replaced, in that file's folder.
 class FileSettingsStore final : public QObject, public SettingsStore
 {
     Q_OBJECT
 public:
-    FileSettingsStore(const QString& configHome, const QString& section);
+    // How the store takes and releases its lock: flock(2), or a test's stand-in.
+    using LockCall = int (*)(int fd, int operation);
+
+    FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall = ::flock);
     ~FileSettingsStore() override;
 
     QString read(const QString& key, const QString& defaultText) override;
@@ -101,7 +106,10 @@ private:
     bool m_haveFile = false;
     bool m_reportedUnreadable = false;
 
+    LockCall m_lockCall;
     int m_lockFd = -1;
+    // The folder's file system refuses locks: saves go on without one.
+    bool m_withoutLock = false;
     bool m_flushPosted = false;
     bool m_failing = false;
     bool m_failureReported = false;

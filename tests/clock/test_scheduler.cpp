@@ -57,6 +57,18 @@ void show(AlarmScheduler& scheduler, const QDateTime& second)
     scheduler.onSecondShown(second.toSecsSinceEpoch(), timeText(second.time(), QLocale()));
 }
 
+// A step as at() reads it, optionally followed by " +N": that text shown N seconds of UTC later, as in
+// the hour that daylight saving's end repeats.
+void showStep(AlarmScheduler& scheduler, const QString& step)
+{
+    const qsizetype plus = step.indexOf(QLatin1String(" +"));
+    if (plus < 0)
+        return show(scheduler, at(step));
+    const QDateTime local = at(step.first(plus));
+    scheduler.onSecondShown(local.toSecsSinceEpoch() + step.mid(plus + 2).toLongLong(),
+                            timeText(local.time(), QLocale()));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SlotSetup)
@@ -138,15 +150,45 @@ void TestScheduler::firing_data()
     QTest::newRow("first second shown: nothing before it is compared")
         << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), true, false, false}}
         << QStringList{QStringLiteral("12:00:05")} << QString() << QStringList();
-    QTest::newRow("clock steps back over the second: fires again")
-        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+    QTest::newRow("clock set back a second over the alarm: fires once")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, true, false}}
         << QStringList{QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03"),
-                       QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03")}
-        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
-    QTest::newRow("clock steps back to the alarm's own second: fires again")
+                       QStringLiteral("12:00:02"), QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("normal cmd 1"), QStringLiteral("show 1")};
+    QTest::newRow("clock set back 59 s, then a stall over the alarm: fires once")
         << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
-        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("12:00:02")} << QString()
-        << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("11:59:04"),
+                       QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("clock set back an hour: fires once")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("11:00:03"),
+                       QStringLiteral("12:00:01"), QStringLiteral("12:00:02"), QStringLiteral("12:00:03")}
+        << QString() << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("hour repeated at the end of daylight saving: fires once")
+        << true << QList<SlotSetup>{{1, QStringLiteral("01:30:00"), true, true, true}}
+        << QStringList{QStringLiteral("01:29:59"), QStringLiteral("01:30:00"), QStringLiteral("01:30:01"),
+                       QStringLiteral("01:29:59 +3600"), QStringLiteral("01:30:00 +3600"),
+                       QStringLiteral("01:30:01 +3600")}
+        << QString() << QStringList{QStringLiteral("hidden cmd 1"), QStringLiteral("show 1")};
+    QTest::newRow("same text 61 minutes on: fires again")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:02 +3659"), QStringLiteral("12:00:02 +3660")}
+        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+    QTest::newRow("next day: fires again")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("tomorrow 12:00:02")}
+        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+    QTest::newRow("set back after a commit: fires again")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:03"), QStringLiteral("commit"),
+                       QStringLiteral("12:00:02")}
+        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 1")};
+    QTest::newRow("set back: another slot of the same time fires once too")
+        << true
+        << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}, {2, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("12:00:01"), QStringLiteral("12:00:02")}
+        << QString() << QStringList{QStringLiteral("show 1"), QStringLiteral("show 2")};
     QTest::newRow("same second seen twice: fires once")
         << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, true, false}}
         << QStringList{QStringLiteral("12:00:01.990"), QStringLiteral("12:00:02.001"), QStringLiteral("12:00:02.600"),
@@ -230,7 +272,7 @@ void TestScheduler::firing()
         else if (step == QLatin1String("commit"))
             table.applyArmingRule();
         else
-            show(scheduler, at(step));
+            showStep(scheduler, step);
     }
     QCOMPARE(log, expected);
 }

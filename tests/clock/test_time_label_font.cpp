@@ -96,6 +96,25 @@ class TestTimeLabelFont : public QObject
         QApplication::sendEvent(&clock, &change);
         QCOMPARE(clock.timeLabel()->font().pointSizeF(), 26.25);
     }
+
+    // A format that changes with no event (the region's settings on Windows) is chosen again at the tick
+    // that first shows a text in it.
+    void chosenAgainWhenTheFormatChangesUnannounced()
+    {
+        FakeServices fakes;
+        ClockWindow clock(fakes.services());
+        clock.load();
+        fakes.time.set(QTime(13, 5, 59));
+        clock.showTime();
+        QCOMPARE(clock.timeLabel()->font().pointSizeF(), 26.25);
+
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        fakes.time.set(QTime(13, 6, 0));
+        clock.showTime();
+        QCOMPARE(clock.timeLabel()->text(), QStringLiteral("1:06:00 PM"));
+        QVERIFY(clock.timeLabel()->font().pointSizeF() < 26.25);
+        QCOMPARE(clock.timeLabel()->font(), timeLabelFont(clock.timeLabel(), QLocale()));
+    }
 };
 
 QTEST_MAIN(TestTimeLabelFont)

@@ -11,6 +11,13 @@ using namespace qmbbd;
 
 namespace {
 
+// The label never kerns; the plain label it is compared with gets the same font unkerned.
+QFont unkerned(QFont font)
+{
+    font.setKerning(false);
+    return font;
+}
+
 struct Look
 {
     QFont font;
@@ -31,7 +38,7 @@ struct SideBySide
     {
         window.resize(look.size.width() + 10, 2 * look.size.height() + 30);
         for (QLabel* label : {static_cast<QLabel*>(timeLabel), plain}) {
-            label->setFont(look.font);
+            label->setFont(unkerned(look.font));
             label->setAlignment(Qt::AlignCenter);
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
             label->setLineWidth(1);
@@ -127,41 +134,56 @@ class TestTimeLabel : public QObject
         }
     }
 
-    // Once QLabel has painted the label, new seconds, minutes, hours and moved texts come from stamps: the
-    // cheap path must not quietly give way to QLabel painting every second.
+    // Once QLabel has painted a text, the next seconds of its shape come from the faces: QLabel paints
+    // again only where the text takes another shape (a new hour of one digit more, AM to PM).
     void showsNewSecondsWithoutQLabel_data()
     {
         QTest::addColumn<QFont>("font");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("shapes");
         const QFont design = designFont(QStringLiteral("Arial"), 26.25, true);
-        QTest::newRow("24-hour, minutes, hours and kerned ones")
+        QTest::newRow("24-hour, minutes, hours and ones")
             << design
             << seconds(QStringLiteral("09:59:50"), 30, QStringLiteral("HH:mm:ss")) +
-                   seconds(QStringLiteral("11:10:58"), 16, QStringLiteral("HH:mm:ss"));
+                   seconds(QStringLiteral("11:10:58"), 16, QStringLiteral("HH:mm:ss"))
+            << 1;
         QTest::newRow("12-hour, morning to afternoon")
             << designFont(QStringLiteral("Arial"), 15, true)
-            << seconds(QStringLiteral("11:59:50"), 20, QStringLiteral("h:mm:ss AP"));
-        QTest::newRow("small regular font, whose colons share columns with digits")
+            << seconds(QStringLiteral("11:59:50"), 20, QStringLiteral("h:mm:ss AP")) << 2;
+        QTest::newRow("12-hour, one hour digit to two")
+            << designFont(QStringLiteral("Arial"), 15, true)
+            << seconds(QStringLiteral("09:59:55"), 10, QStringLiteral("h:mm:ss AP")) << 2;
+        QTest::newRow("small regular font")
             << designFont(QStringLiteral("Arial"), 12, false)
-            << seconds(QStringLiteral("07:05:09"), 60, QStringLiteral("HH:mm:ss"));
+            << seconds(QStringLiteral("07:05:09"), 60, QStringLiteral("HH:mm:ss")) << 1;
     }
 
     void showsNewSecondsWithoutQLabel()
     {
         QFETCH(QFont, font);
         QFETCH(QStringList, texts);
+        QFETCH(int, shapes);
         SideBySide labels(Look{font, green, black, QSize(157, 45)});
-        labels.show(texts.first());
         labels.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
-        QTRY_VERIFY(labels.timeLabel->plainPaints() > 0);
         const int painted = labels.timeLabel->plainPaints();
         for (const QString& text : texts) {
             labels.show(text);
             if (labels.shown(labels.timeLabel) != labels.shown(labels.plain))
                 QFAIL(qPrintable(QStringLiteral("differs at ") + text));
         }
-        QCOMPARE(labels.timeLabel->plainPaints(), painted);
+        QCOMPARE(labels.timeLabel->plainPaints() - painted, shapes);
+    }
+
+    // A font that kerns is taken unkerned: kerning would move the text with its digits' values.
+    void neverKerns()
+    {
+        TimeLabel label;
+        QFont kerned = designFont(QStringLiteral("Arial"), 26.25, true);
+        kerned.setKerning(true);
+        label.setFont(kerned);
+        QVERIFY(!label.font().kerning());
+        QCOMPARE(label.font().pointSizeF(), 26.25);
     }
 
     // A change of font, colours or size between two seconds shows at the next one, still exact.
@@ -171,6 +193,9 @@ class TestTimeLabel : public QObject
         QTest::newRow("font") << QStringLiteral("font");
         QTest::newRow("colours") << QStringLiteral("colours");
         QTest::newRow("size") << QStringLiteral("size");
+        QTest::newRow("alignment") << QStringLiteral("alignment");
+        QTest::newRow("another window active") << QStringLiteral("active");
+        QTest::newRow("disabled") << QStringLiteral("disabled");
     }
 
     void followsChangesOfItsLook()
@@ -179,17 +204,36 @@ class TestTimeLabel : public QObject
         SideBySide labels(
             Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)});
         labels.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        labels.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&labels.window));
         const QStringList texts = seconds(QStringLiteral("12:00:00"), 24, QStringLiteral("HH:mm:ss"));
+        QWidget other;
+        other.resize(50, 50);
+        // Colours that differ in an inactive window show the change of activation.
+        for (QLabel* label : {static_cast<QLabel*>(labels.timeLabel), labels.plain}) {
+            QPalette colours = label->palette();
+            colours.setColor(QPalette::Inactive, QPalette::WindowText, toQColor(yellow));
+            label->setPalette(colours);
+        }
         for (qsizetype i = 0; i < texts.size(); ++i) {
             if (i == 12) {
                 for (QLabel* label : {static_cast<QLabel*>(labels.timeLabel), labels.plain}) {
                     if (change == QLatin1String("font"))
-                        label->setFont(designFont(QStringLiteral("Arial"), 20, true));
+                        label->setFont(unkerned(designFont(QStringLiteral("Arial"), 20, true)));
                     else if (change == QLatin1String("colours"))
                         setColours(label, yellow, red);
-                    else
+                    else if (change == QLatin1String("size"))
                         label->resize(140, 40);
+                    else if (change == QLatin1String("alignment"))
+                        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    else if (change == QLatin1String("disabled"))
+                        label->setEnabled(false);
+                }
+                if (change == QLatin1String("active")) {
+                    // A window of the program's own takes the activation, as its settings window does.
+                    other.show();
+                    other.activateWindow();
+                    QTRY_VERIFY(!labels.window.isActiveWindow());
                 }
             }
             labels.show(texts[i]);

@@ -87,6 +87,27 @@ class AlarmFire(harness.E2ETest):
         self.assertNotIn("alarm", clock.stderr_text())
         self.assertTrue(clock.running())
 
+    def test_script_without_hash_bang_runs_through_sh_at_its_alarm(self):
+        # An executable file without "#!" passes the command check; /bin/sh runs it, as the shell would.
+        script = os.path.join(self.out, "plain script")
+        with open(HELPER, encoding="ascii") as f:
+            body = f.read().split("\n", 1)[1]
+        with open(script, "w", encoding="ascii") as f:
+            f.write(body)
+        os.chmod(script, 0o700)
+        second = int(time.time()) + LEAD_SECONDS
+        line = f'"{script}" "{os.path.join(self.out, "plain")}"'
+        clock = self.start_before(second, alarm_store(second, [(4, line, True)]))
+
+        harness.wait_until(lambda: runs(os.path.join(self.out, "plain")), timeout=second - time.time() + 3,
+                           message="the script without #! to run")
+        harness.wait_until(lambda: time.time() > second + 2.5, timeout=10, message="the seconds after the alarm")
+        moments = runs(os.path.join(self.out, "plain"))
+        self.assertEqual(len(moments), 1, f"it ran {len(moments)} times")
+        self.assertGreaterEqual(moments[0], second, "it ran before its second")
+        self.assertNotIn("alarm 4", clock.stderr_text())
+        self.assertTrue(clock.running())
+
 
 if __name__ == "__main__":
     harness.main()

@@ -120,6 +120,8 @@ class TestLauncher : public QObject
     void noDescriptorLeaks();
     void leavesNoChildAndDoesNotWait();
     void searchesPathLikeExec();
+    void runsAScriptWithoutHashBangThroughSh_data();
+    void runsAScriptWithoutHashBangThroughSh();
     void refuses_data();
     void refuses();
     void hint_data();
@@ -145,7 +147,11 @@ void TestLauncher::initTestCase()
     writeFile(path(QStringLiteral("fds.sh")), fdsScript, executable);
     writeFile(path(QStringLiteral("pid.sh")), pidScript, executable);
     writeFile(path(QStringLiteral("noexec.sh")), argsScript, plain);
-    writeFile(path(QStringLiteral("garbage")), "neither a script nor a binary\n", executable);
+    writeFile(path(QStringLiteral("lost-interpreter.sh")), "#!/nonexistent/qmbbd-shell\n", executable);
+    const QByteArray withoutHashBang = argsScript.mid(argsScript.indexOf('\n') + 1);
+    writeFile(path(QStringLiteral("with space/plain script")), withoutHashBang, executable);
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("plain-bin")));
+    writeFile(path(QStringLiteral("plain-bin/qmbbd-plain-script")), withoutHashBang, executable);
 }
 
 void TestLauncher::createsAFile()
@@ -274,12 +280,18 @@ void TestLauncher::childGetsTheEnvironmentOfItsMaking()
     pid_t child = 0;
     QTRY_VERIFY((child = newChild(before)) > 0);
 
-    // The environment it was started with, as the kernel keeps it: exactly the one of the making.
-    QFile environment(QStringLiteral("/proc/%1/environ").arg(child));
-    QVERIFY(environment.open(QIODevice::ReadOnly));
-    QList<QByteArray> seen = environment.readAll().split('\0');
-    if (!seen.isEmpty() && seen.constLast().isEmpty())
-        seen.removeLast();
+    // The environment it was started with, as the kernel keeps it: exactly the one of the making. The
+    // start returns while the kernel may still be laying out the new program, its environment not yet there.
+    const auto environment = [child] {
+        QFile file(QStringLiteral("/proc/%1/environ").arg(child));
+        QList<QByteArray> entries =
+            file.open(QIODevice::ReadOnly) ? file.readAll().split('\0') : QList<QByteArray>();
+        if (!entries.isEmpty() && entries.constLast().isEmpty())
+            entries.removeLast();
+        return entries;
+    };
+    QList<QByteArray> seen;
+    QTRY_VERIFY(!(seen = environment()).isEmpty());
     ::kill(child, SIGTERM);
     QCOMPARE(seen, atMaking);
 }
@@ -367,6 +379,32 @@ void TestLauncher::searchesPathLikeExec()
     QCOMPARE(refused, path(QStringLiteral("bin2/qmbbd-probe")) + QStringLiteral(": not executable"));
 }
 
+void TestLauncher::runsAScriptWithoutHashBangThroughSh_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("onPath");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("by its path") << QStringLiteral("'%1/with space/plain script'") << false
+                                 << QStringLiteral("plain-by-path.out");
+    QTest::newRow("found on PATH") << QStringLiteral("qmbbd-plain-script") << true
+                                   << QStringLiteral("plain-on-path.out");
+}
+
+// The check passes an executable file without "#!"; /bin/sh runs it, as the shell and execvp do.
+void TestLauncher::runsAScriptWithoutHashBangThroughSh()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, onPath);
+    QFETCH(QString, out);
+    Launcher& launcher = onPath ? launcherWithPath({QStringLiteral("plain-bin")}) : *m_launcher;
+    out = path(out);
+    const QString line = program.replace(QLatin1String("%1"), m_dir.path()) + QLatin1Char(' ') + out +
+                         QStringLiteral(" one 'two words'");
+    QVERIFY(launcher.check(line).canStart());
+    QCOMPARE(launcher.start(line, true), QString());
+    QTRY_COMPARE(lines(out), (QStringList{QStringLiteral("one"), QStringLiteral("two words")}));
+}
+
 Launcher& TestLauncher::launcherWithPath(const QStringList& folders)
 {
     const QByteArray savedPath = qgetenv("PATH");
@@ -394,7 +432,8 @@ void TestLauncher::refuses_data()
     QTest::newRow("no execute permission")
         << QStringLiteral("%1/noexec.sh") << QStringLiteral("not executable");
     // Passes every check beforehand; the kernel refuses it, and that reason comes back from the child.
-    QTest::newRow("executable but no program") << QStringLiteral("%1/garbage") << QStringLiteral("format");
+    QTest::newRow("script whose interpreter is missing")
+        << QStringLiteral("%1/lost-interpreter.sh") << QStringLiteral("No such file or directory");
 }
 
 void TestLauncher::refuses()

@@ -91,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(format.text(3 * 3600 + 7), QStringLiteral("03:00:07")); // a new default locale is followed
     }
 
+    // The region's format changed in the system's settings, under the same locale (Windows): the texts
+    // follow from the next minute on, and the change is told once.
+    void formatterFollowsAFormatChangeWithinAMinute()
+    {
+        static QString regionFormat;
+        regionFormat = QStringLiteral("HH:mm:ss");
+        TimeTextFormat format([](const QLocale&) { return regionFormat; });
+        const int afternoon = 13 * 3600 + 5 * 60;
+        QCOMPARE(format.text(afternoon + 9), QStringLiteral("13:05:09"));
+        QVERIFY(!format.takeFormatChange());
+
+        regionFormat = QStringLiteral("h:mm:ss AP");
+        QCOMPARE(format.text(afternoon + 60), QStringLiteral("1:06:00 PM"));
+        QVERIFY(format.takeFormatChange());
+        QVERIFY(!format.takeFormatChange());
+        QCOMPARE(format.text(afternoon + 61), QStringLiteral("1:06:01 PM"));
+        QVERIFY(!format.takeFormatChange());
+    }
+
     void midnightAndNoonUnderC()
     {
         QCOMPARE(timeText(QTime(0, 0, 0), QLocale::c()), QStringLiteral("00:00:00"));

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +63,14 @@ QString firstDifference(const QByteArray& actual, const QByteArray& expected)
         .arg(i)
         .arg(QString::fromLatin1(actual.mid(i, 40).toPercentEncoding(" =")),
              QString::fromLatin1(expected.mid(i, 40).toPercentEncoding(" =")));
+}
+
+// The answer of a file system that keeps no locks: flock fails with this errno.
+int lockRefusal = 0;
+int refusingLock(int, int)
+{
+    errno = lockRefusal;
+    return -1;
 }
 
 ino_t inodeOf(const QString& path)
@@ -351,6 +361,44 @@ private Q_SLOTS:
         QCOMPARE(onDiskAtNextEvent.value(QStringLiteral("KEY_92")), QStringLiteral("value 92"));
         QCOMPARE(replacesAtNextEvent, quint64(1));
         QVERIFY(!store->hasPendingWrites());
+    }
+
+    void savesWithoutALockWhereTheFolderCannotBeLocked_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("ENOLCK") << ENOLCK;
+        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+    }
+
+    // Some network home folders keep no locks: every save still reaches the file, by the same atomic
+    // replace, and one line on standard error says so for the whole run.
+    void savesWithoutALockWhereTheFolderCannotBeLocked()
+    {
+        QFETCH(int, refusal);
+        lockRefusal = refusal;
+        Home home;
+        home.makeFolder();
+        StderrCapture capture;
+        {
+            FileSettingsStore store(home.config, section, refusingLock);
+            store.write(QStringLiteral("A"), QStringLiteral("1"));
+            QTRY_VERIFY(!store.hasPendingWrites());
+            QCOMPARE(filePairs(home.file).value(QStringLiteral("A")), QStringLiteral("1"));
+            store.write(QStringLiteral("B"), QStringLiteral("2"));
+            QTRY_VERIFY(!store.hasPendingWrites());
+            // And at the end, which waits for the lock otherwise.
+            store.write(QStringLiteral("A"), QStringLiteral("3"));
+            store.flush();
+            QVERIFY(!store.hasPendingWrites());
+            QCOMPARE(store.replaceCount(), quint64(3));
+        }
+        const QHash<QString, QString> expected{{QStringLiteral("A"), QStringLiteral("3")},
+                                               {QStringLiteral("B"), QStringLiteral("2")}};
+        QCOMPARE(filePairs(home.file), expected);
+        const QString err = QString::fromUtf8(capture.text());
+        QCOMPARE(capture.lineCount(), 1);
+        QVERIFY2(err.contains(QLatin1String("cannot be locked")), qPrintable(err));
+        QVERIFY2(err.contains(QString::fromLocal8Bit(std::strerror(refusal))), qPrintable(err));
     }
 
     void permissionsArePrivateWhateverTheUmask()
