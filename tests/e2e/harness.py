@@ -492,11 +492,35 @@ class XSession:
 
     def screenshot(self, path=None):
         """Grabs the whole screen as an Image; also saves it (any ImageMagick format) when path is given."""
+        if self.desktop == "mutter-wayland":
+            return self._xwayland_screenshot(path)
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30, check=True).stdout
         if path:
             subprocess.run(["import", "-window", "root", path], env=self.env(), timeout=30, check=True)
         return _parse_ppm(raw)
+
+    def _xwayland_screenshot(self, path):
+        # Xwayland has no root window picture to read: the screen is put together from the client areas
+        # of the mapped windows, lowest first, on black (the frames are the compositor's).
+        width, height = SCREEN_SIZE
+        screen = bytearray(width * height * 3)
+        for wid in self.root_property("_NET_CLIENT_LIST_STACKING") or []:
+            if not self.is_viewable(wid):
+                continue
+            x, y, w, h = self.client_geometry(wid)
+            window = _parse_ppm(subprocess.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"],
+                                               env=self.env(), capture_output=True, timeout=30, check=True).stdout)
+            for row in range(max(0, -y), min(h, height - y)):
+                left, right = max(0, -x), min(w, width - x)
+                if left < right:
+                    start = ((y + row) * width + x + left) * 3
+                    screen[start:start + (right - left) * 3] = window.data[(row * w + left) * 3:(row * w + right) * 3]
+        image = Image(width, height, bytes(screen))
+        if path:
+            subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
+                           input=image.data, timeout=30, check=True)
+        return image
 
     def pixel(self, x, y):
         """Colour (r, g, b) of one screen pixel now."""
