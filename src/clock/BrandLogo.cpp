@@ -51,7 +51,10 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return drawLogo(size); }
 
     // QIcon asks for the size in device pixels; it sets the ratio on what it gets.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override { return drawLogo(size); }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override
+    {
+        return drawLogo(size);
+    }
 
     QIconEngine* clone() const override { return new LogoEngine; }
 };
