@@ -353,13 +353,24 @@ private:
         return std::find(states.begin(), states.end(), state) != states.end();
     }
 
-    // Nothing but the program's own windows (the clock's dialogs) is stacked above `window`.
-    static bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
+    // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
+    // panel or a full-screen window in a layer of its own above is the desktop's business, and lifting
+    // the clock again every second would not get it past them.
+    bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
     {
         auto above = std::find(stacking.begin(), stacking.end(), window);
         if (above == stacking.end())
             return true;
-        return std::all_of(std::next(above), stacking.end(), [](uint32_t id) { return isOwn(id); });
+        return std::none_of(std::next(above), stacking.end(),
+                            [this](uint32_t id) { return !isOwn(id) && isAbove(id); });
+    }
+
+    bool isAbove(xcb_window_t window)
+    {
+        const auto known = m_states.find(window);
+        const std::vector<uint32_t> states =
+            known != m_states.end() ? known->second : answerState(window, askState(window));
+        return std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
     }
 
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)

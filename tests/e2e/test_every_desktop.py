@@ -2,6 +2,7 @@
 buttons and the clock kept on top without nagging. CTest runs this file under openbox (e2e_test_every_desktop)
 and under each other window manager of harness.DESKTOPS (e2e_desktop_<name>, QMBBD_E2E_DESKTOP)."""
 
+import subprocess
 import time
 
 import harness
@@ -162,6 +163,22 @@ class EveryDesktop(harness.E2ETest):
         self.x.run("wmctrl", "-i", "-r", hex(rival), "-b", "add,above")
         self.watch_enforcement(clock, user, rival)
         self.assertIn(ABOVE, self.x.wm_state(rival), "a window in the background keeps its state")
+
+    def test_the_clock_leaves_a_full_screen_window_alone(self):
+        _, clock = self.start_clock_window()
+        user = self.other_window("+300+300")
+        self.work_in(user)
+        harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=3, message="the clock to be above")
+        # The window the user works in goes full screen, into a layer of its own over the clock's.
+        self.x.run("wmctrl", "-i", "-r", hex(user), "-b", "add,fullscreen")
+        harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(user), message="full screen")
+        spy = subprocess.Popen(["xprop", "-spy", "-id", str(clock), "_NET_WM_STATE"], env=self.x.env(),
+                               stdout=subprocess.PIPE, text=True)
+        time.sleep(3)  # three enforcement periods
+        spy.terminate()
+        changes = spy.communicate()[0].splitlines()
+        self.assertEqual(len(changes), 1, f"the clock's state changed while nothing could be won: {changes}")
+        self.assertEqual(self.x.active_window(), user)
 
 
 if __name__ == "__main__":
