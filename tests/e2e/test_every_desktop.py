@@ -43,11 +43,15 @@ def near(actual, expected):
 
 
 class EveryDesktop(harness.E2ETest):
-    def assert_placed(self, wid, client):
-        """The outer frame's corner at 1000, 1000 twips and the designed client area, each within 1 px."""
+    def assert_placed(self, wid, client, scale=1):
+        """The outer frame's corner at 1000, 1000 twips and the designed client area, each within 1 px, in
+        device pixels at the given scale (a half pixel rounded up, as Qt rounds 227 px at 1.5 to 341)."""
+        corner = tuple(int(v * scale + 0.5) for v in CORNER)
+        client = tuple(int(v * scale + 0.5) for v in client)
+
         def placed():
-            return near(self.x.frame_geometry(wid)[:2], CORNER) and near(self.x.client_geometry(wid)[2:], client)
-        harness.wait_until(placed, timeout=3, message=f"{self.x.window_name(wid)!r} at {CORNER} with client "
+            return near(self.x.frame_geometry(wid)[:2], corner) and near(self.x.client_geometry(wid)[2:], client)
+        harness.wait_until(placed, timeout=3, message=f"{self.x.window_name(wid)!r} at {corner} with client "
                            f"{client}: frame {self.x.frame_geometry(wid)}, client {self.x.client_geometry(wid)}")
 
     def open_from(self, wid, point, caption):
@@ -68,6 +72,17 @@ class EveryDesktop(harness.E2ETest):
         self.x.close_window(wid)
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual(app.read_store(), {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"})
+
+    def test_on_a_scaled_screen_place_and_client_area_scale_too(self):
+        for scale in (1.5, 2):
+            with self.subTest(scale=scale):
+                app = self.start_clock(env={"QT_SCALE_FACTOR": str(scale)})
+                self.addCleanup(app.kill)
+                wid = self.x.wait_window(harness.CLOCK_CAPTION)
+                self.assert_placed(wid, CLOCK_CLIENT, scale)
+                self.x.close_window(wid)
+                self.assertEqual(app.wait_exit(), 0)
+                self.assertEqual(app.read_store(), {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"})
 
     def test_a_moved_clock_saves_its_new_corner(self):
         app, wid = self.start_clock_window()
