@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/: every window of the real program (Release build unless QMBBD_BINARY
-# names another) on Xvfb + openbox under the en_US region, each cropped to its outer frame.
+# names another) on Xvfb + openbox under the en_US region, each cropped to its outer frame; then the clock
+# and the alarm editor as GNOME (mutter), KDE Plasma (kwin_x11 with Breeze) and Xfce (xfwm4) frame them
+# (docs/clock-gnome.png, docs/alarm-settings-kde.png...).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 
-install_packages "${BASE_PACKAGES[@]}"
+install_packages "${BASE_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 if [[ -z "${QMBBD_BINARY:-}" ]]; then
   BUILD_TARGETS=(qm-bbd)
   configure_and_build build-release Release -DQMBBD_TESTS=OFF
@@ -46,42 +48,71 @@ def grab(x, wid, name, flashing=False):
     print(f"{out}: {width}x{height} at {left},{top}")
 
 
-x = harness.XSession()
-try:
-    with tempfile.TemporaryDirectory() as config:
-        fires = int(time.time()) + 4
-        harness.write_store(config, {
-            "ENABLE_ALARMS_TICKBOX": "1", "ALARM_1_TICKBOX": "1", "ALARM_1_NAME_TEXTBOX": "Stand-up",
-            "ALARM_1_TIME_TEXTBOX": clock_text(fires), "ALARM_1_DISPLAY_MESSAGE_TICKBOX": "1",
-            "ALARM_1_MESSAGE_TEXTBOX": "Team meeting in room 4", "ALARM_1_RUN_COMMAND_TICKBOX": "1",
-            "RUN_HIDDEN_1_TICKBOX": "1", "ALARM_1_RUN_COMMAND_TEXTBOX": "/bin/true",
-            "ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX": "0"})
-        clock = x.start_clock(config, env=US)
-        wid = x.wait_window(harness.CLOCK_CAPTION)
-        note = x.wait_window("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Stand-up", timeout=10)
-        grab(x, note, "notification", flashing=True)
-        x.click(note, *OK)
-        x.wait_no_window("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Stand-up")
-        grab(x, wid, "clock")
+def every_window():
+    """Every window on openbox: docs/<window>.png."""
+    x = harness.XSession(desktop="openbox")
+    try:
+        with tempfile.TemporaryDirectory() as config:
+            fires = int(time.time()) + 4
+            harness.write_store(config, {
+                "ENABLE_ALARMS_TICKBOX": "1", "ALARM_1_TICKBOX": "1", "ALARM_1_NAME_TEXTBOX": "Stand-up",
+                "ALARM_1_TIME_TEXTBOX": clock_text(fires), "ALARM_1_DISPLAY_MESSAGE_TICKBOX": "1",
+                "ALARM_1_MESSAGE_TEXTBOX": "Team meeting in room 4", "ALARM_1_RUN_COMMAND_TICKBOX": "1",
+                "RUN_HIDDEN_1_TICKBOX": "1", "ALARM_1_RUN_COMMAND_TEXTBOX": "/bin/true",
+                "ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX": "0"})
+            clock = x.start_clock(config, env=US)
+            wid = x.wait_window(harness.CLOCK_CAPTION)
+            note = x.wait_window("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Stand-up", timeout=10)
+            grab(x, note, "notification", flashing=True)
+            x.click(note, *OK)
+            x.wait_no_window("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Stand-up")
+            grab(x, wid, "clock")
 
-        x.right_click(wid, *LABEL)
-        settings = x.wait_window("QM - BBD - V3 - SETTINGS")
-        grab(x, settings, "settings")
-        x.click(settings, *COLORS_BUTTON)
-        colours = x.wait_window("QM-BBD - V3 - SET CLOCK COLORS")
-        grab(x, colours, "colours")
-        x.close_window(colours)
-        x.wait_no_window("QM-BBD - V3 - SET CLOCK COLORS")
-        x.click(settings, *ALARM_SETTINGS_BUTTON)
-        editor = x.wait_window("QM-BBD - V3 - ALARM SETTINGS")
-        grab(x, editor, "alarm-settings")
-        x.click(editor, *TEST_BUTTON)
-        test = x.wait_window("QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!")
-        grab(x, test, "test-notification", flashing=True)
-        for window in (test, editor, settings, wid):
-            x.close_window(window)
-            time.sleep(0.3)
-        clock.wait_exit()
-finally:
-    x.close()
+            x.right_click(wid, *LABEL)
+            settings = x.wait_window("QM - BBD - V3 - SETTINGS")
+            grab(x, settings, "settings")
+            x.click(settings, *COLORS_BUTTON)
+            colours = x.wait_window("QM-BBD - V3 - SET CLOCK COLORS")
+            grab(x, colours, "colours")
+            x.close_window(colours)
+            x.wait_no_window("QM-BBD - V3 - SET CLOCK COLORS")
+            x.click(settings, *ALARM_SETTINGS_BUTTON)
+            editor = x.wait_window("QM-BBD - V3 - ALARM SETTINGS")
+            grab(x, editor, "alarm-settings")
+            x.click(editor, *TEST_BUTTON)
+            test = x.wait_window(
+                "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!")
+            grab(x, test, "test-notification", flashing=True)
+            for window in (test, editor, settings, wid):
+                x.close_window(window)
+                time.sleep(0.3)
+            clock.wait_exit()
+    finally:
+        x.close()
+
+
+def clock_and_editor(desktop, suffix):
+    """The clock and the alarm editor as another desktop's window manager frames them."""
+    x = harness.XSession(desktop=desktop)
+    try:
+        with tempfile.TemporaryDirectory() as config:
+            clock = x.start_clock(config, env=US)
+            wid = x.wait_window(harness.CLOCK_CAPTION, timeout=20)
+            grab(x, wid, "clock-" + suffix)
+            x.right_click(wid, *LABEL)
+            settings = x.wait_window("QM - BBD - V3 - SETTINGS")
+            x.click(settings, *ALARM_SETTINGS_BUTTON)
+            editor = x.wait_window("QM-BBD - V3 - ALARM SETTINGS")
+            grab(x, editor, "alarm-settings-" + suffix)
+            for window in (editor, settings, wid):
+                x.close_window(window)
+                time.sleep(0.3)
+            clock.wait_exit()
+    finally:
+        x.close()
+
+
+every_window()
+for desktop, suffix in (("mutter-x11", "gnome"), ("kwin", "kde"), ("xfwm4", "xfce")):
+    clock_and_editor(desktop, suffix)
 PY

@@ -15,6 +15,10 @@ BASE_PACKAGES=(
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
   ccache  # faster rebuilds
 )
+# The window managers of the desktop suite (tests/e2e/test_every_desktop.py) and of the screenshots in
+# docs/: Xfce's, KDE Plasma's with Breeze, GNOME's on X11 and on Wayland through its Xwayland, each in a
+# session bus of its own.
+DESKTOP_PACKAGES=(xfwm4 xfconf kwin-x11 breeze mutter xwayland dbus)
 
 # Returns the packages of "$@" that are not installed.
 missing_packages() {

@@ -1,6 +1,7 @@
 #include "clock/ClockWindow.h"
 
 #include "clock/AlarmScheduler.h"
+#include "clock/BrandLogo.h"
 #include "clock/TimeLabel.h"
 #include "clock/TimeLabelFont.h"
 #include "platform/Accessibility.h"
@@ -16,7 +17,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -29,30 +29,6 @@ namespace {
 constexpr TwipsRect buttonPlace{120, 120, 735, 615};
 constexpr TwipsRect labelPlace{960, 120, 2355, 675};
 constexpr int enforcementInterval = 1000;
-
-// The brand logo: the two words in green capitals on black, one per line, as large as they fit.
-QPixmap brandLogo(const QSize& size)
-{
-    QPixmap logo(size);
-    logo.fill(Qt::black);
-    const QString first = QStringLiteral("QUILLOW");
-    const QString second = QStringLiteral("MARSHEN");
-    QFont font = designFont(QStringLiteral("Arial"), 8, true);
-    for (int pixels = size.height() / 2; pixels > 4; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        if (std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second)) <= size.width() &&
-            2 * metrics.height() <= size.height())
-            break;
-    }
-    QPainter painter(&logo);
-    painter.setFont(font);
-    painter.setPen(toQColor(green));
-    const QRect top(0, 0, size.width(), size.height() / 2);
-    painter.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, first);
-    painter.drawText(top.translated(0, top.height()), Qt::AlignHCenter | Qt::AlignTop, second);
-    return logo;
-}
 
 } // namespace
 
@@ -110,7 +86,7 @@ void ClockWindow::buildControls()
 {
     d->button = makeButton(this, QStringLiteral("QUILLOW_MARSHEN_BUTTON"), QString(), buttonPlace);
     const QSize logoSize = d->button->size() - QSize(6, 6);
-    d->button->setIcon(QIcon(brandLogo(logoSize)));
+    d->button->setIcon(brandLogo());
     d->button->setIconSize(logoSize);
     d->button->setStyleSheet(QStringLiteral("QPushButton { background-color: black; border: 2px outset #505050; }"
                                             "QPushButton:focus { border-color: #b0b0b0; }"

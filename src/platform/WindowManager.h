@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMargins>
 #include <QWindow>
 #include <memory>
@@ -22,6 +23,13 @@ public:
     // Keeps a top-level out of the taskbar; call after winId() and before the first show.
     virtual void setSkipTaskbar(QWidget* window) = 0;
 };
+
+// Posted to a window of the program when the window manager announces another frame around it.
+inline QEvent::Type frameChangedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 // The backend of this platform and session (X11 through EWMH, Win32, or plain Qt).
 std::unique_ptr<WindowManager> makeWindowManager();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <poll.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -35,18 +36,22 @@ enum Atom {
     NetRequestFrameExtents,
     NetFrameExtents,
     NetClientListStacking,
+    NetSupportingWmCheck,
+    NetWmName,
+    Utf8String,
     AtomCount
 };
 
 constexpr const char* atomNames[AtomCount] = {
     "_NET_SUPPORTED",     "_NET_ACTIVE_WINDOW",         "_NET_WM_STATE",    "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_RESTACK_WINDOW", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
-    "_NET_CLIENT_LIST_STACKING"};
+    "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
 
 // _NET_WM_STATE actions.
 constexpr uint32_t stateRemove = 0;
 constexpr uint32_t stateAdd = 1;
-// Source indication: the clock acts for the user like a pager does (openbox restacks only for pagers).
+// Source indication: the clock acts for the user like a pager does (openbox restacks only for pagers, KWin
+// raises for them without asking for attention).
 constexpr uint32_t sourcePager = 2;
 
 // EWMH through Qt's own xcb connection: the active window, the "above" state and a restack to the top
@@ -110,14 +115,10 @@ public:
             stacking = *m_stacking;
         }
         const bool above = std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
-        if (above != topmost) {
-            sendToRoot(id, m_atoms[NetWmState], {topmost ? stateAdd : stateRemove, m_atoms[NetWmStateAbove], 0, 1, 0});
-            m_states.erase(id); // the window manager's answer is read, not assumed
-        }
-        if (topmost && !onTopOfOthers(id, stacking)) {
-            sendToRoot(id, m_atoms[NetRestackWindow], {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
-            m_stacking.reset();
-        }
+        if (above != topmost)
+            setAbove(id, topmost);
+        if (topmost && !onTopOfOthers(id, stacking))
+            lift(id);
         xcb_flush(m_connection);
     }
 
@@ -151,6 +152,53 @@ private:
         xcb_get_property_cookie_t state;
     };
 
+    void setAbove(xcb_window_t window, bool above)
+    {
+        sendToRoot(window, m_atoms[NetWmState],
+                   {above ? stateAdd : stateRemove, m_atoms[NetWmStateAbove], 0, sourcePager, 0});
+        m_states.erase(window); // the window manager's answer is read, not assumed
+    }
+
+    // Brings an "above" window to the top of its layer without focus and without an attention flag.
+    // The state taken away and given back lifts it in mutter, xfwm4 and openbox; KWin lifts it only on a
+    // pager's restack, which mutter and its kin take for the application's own raise and, the user
+    // working in another window, answer with an attention flag (GNOME's "is ready" notice).
+    void lift(xcb_window_t window)
+    {
+        setAbove(window, false);
+        setAbove(window, true);
+        if (restacksForPagers())
+            sendToRoot(window, m_atoms[NetRestackWindow], {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+        m_stacking.reset();
+    }
+
+    bool restacksForPagers()
+    {
+        if (!m_windowManagerName) {
+            const std::vector<uint32_t> check = property(m_root, m_atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW);
+            m_windowManagerName = check.empty() ? std::string() : text(check.front(), m_atoms[NetWmName]);
+        }
+        static const char* const gnomeFamily[] = {"Mutter", "GNOME Shell", "Muffin", "Metacity", "Marco"};
+        return std::none_of(std::begin(gnomeFamily), std::end(gnomeFamily), [this](const char* name) {
+            return m_windowManagerName->find(name) != std::string::npos;
+        });
+    }
+
+    // A UTF-8 text property, empty when absent.
+    std::string text(xcb_window_t window, xcb_atom_t name) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, m_atoms[Utf8String], 0, 256), &error);
+        std::free(error);
+        std::string value;
+        if (reply && reply->format == 8)
+            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         size_t(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return value;
+    }
+
     // Runs on the main thread, before Qt handles the event; never consumes it.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -167,6 +215,10 @@ private:
                 m_stacking.reset();
         } else if (notify->atom == m_atoms[NetWmState]) {
             m_states.erase(notify->window);
+        } else if (notify->atom == m_atoms[NetFrameExtents]) {
+            // KWin, for one, announces its decoration only after mapping.
+            if (QWidget* widget = QWidget::find(WId(notify->window)))
+                QCoreApplication::postEvent(widget, new QEvent(frameChangedEvent()));
         }
         return false;
     }
@@ -301,13 +353,24 @@ private:
         return std::find(states.begin(), states.end(), state) != states.end();
     }
 
-    // Nothing but the program's own windows (the clock's dialogs) is stacked above `window`.
-    static bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
+    // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
+    // panel or a full-screen window in a layer of its own above is the desktop's business, and lifting
+    // the clock again every second would not get it past them.
+    bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
     {
         auto above = std::find(stacking.begin(), stacking.end(), window);
         if (above == stacking.end())
             return true;
-        return std::all_of(std::next(above), stacking.end(), [](uint32_t id) { return isOwn(id); });
+        return std::none_of(std::next(above), stacking.end(),
+                            [this](uint32_t id) { return !isOwn(id) && isAbove(id); });
+    }
+
+    bool isAbove(xcb_window_t window)
+    {
+        const auto known = m_states.find(window);
+        const std::vector<uint32_t> states =
+            known != m_states.end() ? known->second : answerState(window, askState(window));
+        return std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
     }
 
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
@@ -377,6 +440,7 @@ private:
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_atoms[AtomCount] = {};
     bool m_frameUnanswered = false;
+    std::optional<std::string> m_windowManagerName;
 
     // What was last read, kept while property notifications say it still holds.
     struct Watch

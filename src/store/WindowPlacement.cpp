@@ -56,32 +56,57 @@ QRect fitStored(const PlacementKeys& keys, WindowPlacement& p, const QRect& stor
     return fitted.outer;
 }
 
-// Sizes the client area so that the frame fills `outer`, and puts the frame's corner at outer's.
-// QWidget::move() places what Qt counts as the frame, which need not be the window manager's: on X11
-// before the first show Qt counts none, on Windows 10 and later it leaves out the invisible resize
-// borders that the window rectangle includes. A frame the window manager announces is therefore
-// placed through the client area, by Qt's own offset; without one, Qt's frame is the frame.
-void fitFrame(QWidget* window, const QRect& outer, const QMargins& frame)
+// The frame the windows were designed in: 3 px borders and a 19 px caption, a 16 px small caption on
+// the clock's tool window. Every client area is its outer size less this frame, whatever frame this
+// window manager draws, so that every control of the design is whole on every desktop.
+QMargins designedFrame(const QWidget* window)
 {
-    window->setFixedSize(std::max(1, outer.width() - frame.left() - frame.right()),
-                         std::max(1, outer.height() - frame.top() - frame.bottom()));
+    const int caption = window->windowType() == Qt::Tool ? 16 : 19;
+    return QMargins(3, 3 + caption, 3, 3);
+}
+
+QSize designedClientSize(const QWidget* window, const QSize& outer)
+{
+    const QMargins frame = designedFrame(window);
+    return QSize(std::max(1, outer.width() - frame.left() - frame.right()),
+                 std::max(1, outer.height() - frame.top() - frame.bottom()));
+}
+
+// The outer corner of `window` if `frame` is the frame around its client area; without one, Qt's.
+QPoint outerCorner(const QWidget* window, const QMargins& frame)
+{
+    if (frame.isNull())
+        return window->frameGeometry().topLeft();
+    return window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+// Puts the frame's corner at `corner`. QWidget::move() places what Qt counts as the frame, which need
+// not be the window manager's: on X11 before the first show Qt counts none, on Windows 10 and later it
+// leaves out the invisible resize borders that the window rectangle includes. A frame the window
+// manager announces is therefore placed through the client area, by Qt's own offset; without one,
+// Qt's frame is the frame.
+void placeFrame(QWidget* window, const QPoint& corner, const QMargins& frame)
+{
     if (frame.isNull()) {
-        window->move(outer.topLeft());
+        window->move(corner);
         window->setProperty(announcedFrame, QVariant());
         return;
     }
-    const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
+    const QPoint client = corner + QPoint(frame.left(), frame.top());
     window->move(client + window->pos() - window->geometry().topLeft());
     window->setProperty(announcedFrame, QVariant::fromValue(frame));
 }
 
-// A window manager may answer for an unmapped window with a frame that differs from the one it then
-// draws (openbox adds a resize handle); once the window is on screen the real frame is fitted.
+// A window manager may draw another frame than it answered for the unmapped window (openbox adds a
+// resize handle, KWin announces its decoration only after mapping), and may refuse a place (most keep
+// a title bar on screen). Until the window has settled, the frame is refitted around the same corner
+// and a place the window manager gave instead counts as unmoved, so that it is saved only once the
+// user moves the window.
 class FrameCheck final : public QObject
 {
 public:
-    FrameCheck(QWidget* window, const QRect& outer, const QMargins& assumed, WindowManager& windows)
-        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed), m_windows(windows)
+    FrameCheck(QWidget* window, const QMargins& frame, WindowManager& windows)
+        : QObject(window), m_window(window), m_frame(frame), m_windows(windows)
     {
         window->installEventFilter(this);
     }
@@ -89,21 +114,45 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && event->type() == QEvent::Paint) {
-            m_window->removeEventFilter(this);
-            const QMargins frame = m_windows.frameExtents(m_window);
-            if (frame != m_assumed)
-                fitFrame(m_window, m_outer, frame);
-            deleteLater();
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Paint && !m_shown) {
+            m_shown = true;
+            check();
+        } else if ((event->type() == QEvent::Move || event->type() == frameChangedEvent()) && m_shown) {
+            check();
         }
         return false;
     }
 
 private:
+    void check()
+    {
+        const QMargins frame = m_windows.frameExtents(m_window);
+        const QPoint placed = m_window->property(placedPixels).toPoint();
+        if (frame != m_frame && outerCorner(m_window, frame) != placed) {
+            // Kept where it was with the frame assumed so far: unmoved, that is the placed corner.
+            const QPoint corner = outerCorner(m_window, m_frame);
+            m_frame = frame;
+            m_settling = true;
+            placeFrame(m_window, corner, frame);
+            return;
+        }
+        if (frame != m_frame) {
+            m_frame = frame;
+            m_window->setProperty(announcedFrame, frame.isNull() ? QVariant() : QVariant::fromValue(frame));
+        }
+        if (m_settling) {
+            m_window->setProperty(placedPixels, outerCorner(m_window, frame));
+            m_settling = false;
+        }
+    }
+
     QWidget* m_window;
-    QRect m_outer;
-    QMargins m_assumed;
+    QMargins m_frame;
     WindowManager& m_windows;
+    bool m_shown = false;
+    bool m_settling = true; // the first place the window manager gives counts as unmoved
 };
 
 } // namespace
@@ -121,13 +170,13 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
                                   QRect(toPixels(p.left, -pixelLimit), toPixels(p.top, -pixelLimit),
                                         toPixels(p.width, 1), toPixels(p.height, 1)));
     // The window manager answers for the window as it will be: fixed size, created, not yet shown.
-    window->setFixedSize(outer.size());
+    window->setFixedSize(designedClientSize(window, outer.size()));
     window->winId();
     const QMargins frame = windows.frameExtents(window);
-    fitFrame(window, outer, frame);
+    placeFrame(window, outer.topLeft(), frame);
     window->setProperty(placedTwips, QPointF(p.left, p.top));
     window->setProperty(placedPixels, outer.topLeft());
-    new FrameCheck(window, outer, frame, windows);
+    new FrameCheck(window, frame, windows);
     return p;
 }
 

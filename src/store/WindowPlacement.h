@@ -15,13 +15,14 @@ struct WindowPlacement
     float left = 0, top = 0, width = 0, height = 0;
 };
 
-// Reads Left, Top, Width, Height in this order and places the window's outer frame there with a fixed
-// size. Call once, after the window is built and before its first show.
+// Reads Left, Top, Width, Height in this order, gives the window the fixed client area its design has
+// inside that outer size and puts the outer frame's corner at Left, Top, whatever frame the window
+// manager draws around it. Call once, after the window is built and before its first show.
 WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, SettingsStore& store,
                                  WindowManager& windows);
 
-// The window's current outer frame in twips; a window that has not moved since its restore gives back
-// exactly the twips it was placed at.
+// The window's current outer frame in twips; a window that the user has not moved since its restore
+// gives back exactly the twips it was placed at.
 WindowPlacement currentPlacement(const QWidget* window);
 
 // Writes Left, then Top.

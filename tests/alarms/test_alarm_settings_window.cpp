@@ -119,9 +119,9 @@ void AlarmSettingsWindowTest::windowDesign()
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    // The fake window manager reports no frame, so the outer size is the client size.
+    // The designed client area (13590 x 7980 twips) inside the default outer size.
     QCOMPARE(w->frameGeometry().topLeft(), design(1000, 1000, 0, 0).topLeft());
-    QCOMPARE(w->size(), design(0, 0, 13680, 8355).size());
+    QCOMPARE(w->size(), design(0, 0, 13590, 7980).size());
 
     const struct
     {

@@ -54,10 +54,10 @@ private Q_SLOTS:
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(w.testAttribute(Qt::WA_QuitOnClose));
-        // 1000, 1000, 3495 x 1230 twips with no frame: fixed at 233 x 82 pixels.
+        // 1000, 1000, 3495 x 1230 twips: fixed at the designed client area of 227 x 60 pixels.
         QCOMPARE(w.pos(), QPoint(67, 67));
-        QCOMPARE(w.minimumSize(), QSize(233, 82));
-        QCOMPARE(w.maximumSize(), QSize(233, 82));
+        QCOMPARE(w.minimumSize(), QSize(227, 60));
+        QCOMPARE(w.maximumSize(), QSize(227, 60));
 
         QLabel* label = w.timeLabel();
         QCOMPARE(label->objectName(), QStringLiteral("TIME_LABEL"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         for (int n = 1; n <= AlarmTable::slotCount; ++n)
             QCOMPARE(clock.window.alarmTable().slot(n).armed, n == 3);
         QCOMPARE(clock.window.pos(), QPoint(-100, 67));
-        QCOMPARE(clock.window.width(), 300);
+        QCOMPARE(clock.window.width(), 294);
     }
 
     void showsTheTimeInTheRegionalLongFormat_data()

@@ -1,4 +1,5 @@
-"""End-to-end harness: the real qm-bbd under Xvfb + openbox, driven from outside.
+"""End-to-end harness: the real qm-bbd under Xvfb + openbox (or another desktop's window manager, see
+DESKTOPS), driven from outside.
 
 Typical use in tests/e2e/test_<topic>.py:
 
@@ -14,7 +15,7 @@ Typical use in tests/e2e/test_<topic>.py:
     if __name__ == "__main__":
         harness.main()
 
-One Xvfb + openbox per test file (E2ETest.x), a fresh XDG_CONFIG_HOME per test
+One Xvfb + window manager per test file (E2ETest.x), a fresh XDG_CONFIG_HOME per test
 (self.config_home); everything started is killed by process group at the end,
 also when a test fails.
 """
@@ -34,6 +35,9 @@ CLOCK_CAPTION = "QM-BIM-BAM-DIAL - V3"
 APP_NAME = "QM_BBD"
 DEFAULT_TIMEOUT = 10.0
 SCREEN_SIZE = (1280, 1024)
+# The window managers a session can run (QMBBD_E2E_DESKTOP): GNOME's on X11 and on Wayland (through
+# its Xwayland), KDE Plasma's with the Breeze decoration, Xfce's, and openbox.
+DESKTOPS = ("openbox", "xfwm4", "kwin", "mutter-x11", "mutter-wayland")
 
 _PR_SET_PDEATHSIG = 1
 _SESSIONS = []  # live XSessions, torn down on SIGTERM
@@ -211,19 +215,27 @@ def _parse_xprop(output):
 class XSession:
     """Xvfb on a free display with openbox running; helpers that drive it from outside."""
 
-    def __init__(self, display=None):
-        """Starts Xvfb + openbox; given a display, uses it instead and starts nothing there."""
+    def __init__(self, display=None, desktop=None):
+        """Starts Xvfb and a window manager (`desktop`, else $QMBBD_E2E_DESKTOP, else openbox); given a
+        display, uses it instead and starts nothing there."""
         self.tmp = tempfile.mkdtemp(prefix="qmbbd-e2e-")
         self.procs = []
         self.display = display
+        self.xauthority = None
         self.runtime_dir = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
         _SESSIONS.append(self)
         if display:
             return
+        self.desktop = desktop or os.environ.get("QMBBD_E2E_DESKTOP") or "openbox"
+        if self.desktop not in DESKTOPS:
+            raise RuntimeError(f"unknown desktop {self.desktop!r}; one of {', '.join(DESKTOPS)}")
         try:
-            self._start_xvfb()
-            self._start_openbox()
+            if self.desktop == "mutter-wayland":
+                self._start_mutter_wayland()
+            else:
+                self._start_xvfb()
+                getattr(self, "_start_" + self.desktop.replace("-", "_"))()
         except BaseException:
             self.close()
             raise
@@ -265,6 +277,48 @@ class XSession:
             self.spawn(["openbox", "--sm-disable"], env=env, stderr=log)
         wait_until(self._wm_ready, timeout=20, message="openbox to manage the screen")
 
+    def _start_wm(self, name, args, **extra):
+        """Starts a window manager in a session bus of its own, with its own config home."""
+        env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, name + "-config"), **extra)
+        with open(self._log(name), "w") as log:
+            self.spawn(["dbus-run-session", "--"] + args, env=env, stdout=log, stderr=log)
+        wait_until(self._wm_ready, timeout=60, message=f"{name} to manage the screen")
+
+    def _start_xfwm4(self):
+        self._start_wm("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"])
+
+    def _start_kwin(self):
+        # Breeze is the decoration of a KDE Plasma session; no compositing, as on a plain X server.
+        config = os.path.join(self.tmp, "kwin-config")
+        os.makedirs(config)
+        with open(os.path.join(config, "kwinrc"), "w") as f:
+            f.write("[org.kde.kdecoration2]\nlibrary=org.kde.breeze\ntheme=Breeze\n"
+                    "[Compositing]\nEnabled=false\n")
+        self._start_wm("kwin", ["kwin_x11"], QT_QPA_PLATFORM="xcb", KWIN_COMPOSE="N")
+
+    def _start_mutter_x11(self):
+        self._start_wm("mutter", ["mutter", "--x11", "--sm-disable"])
+
+    def _start_mutter_wayland(self):
+        # A headless GNOME Wayland session: the X side is mutter's Xwayland, found through the
+        # environment mutter gives the command it starts.
+        for tool in ("mutter", "Xwayland", "dbus-run-session"):
+            if shutil.which(tool) is None:
+                raise RuntimeError(f"{tool} is not installed (./scripts/test installs it)")
+        found = os.path.join(self.tmp, "xwayland-env")
+        width, height = SCREEN_SIZE
+        report = f'echo "$DISPLAY $XAUTHORITY $WAYLAND_DISPLAY" > {found}.part && mv {found}.part {found}; ' \
+                 "exec sleep 100000"
+        env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, "mutter-config"), DISPLAY=None)
+        with open(self._log("mutter"), "w") as log:
+            self.spawn(["dbus-run-session", "--", "mutter", "--wayland", "--headless", "--sm-disable",
+                        "--virtual-monitor", f"{width}x{height}", "--", "sh", "-c", report],
+                       env=env, stdout=log, stderr=log)
+        wait_until(lambda: os.path.exists(found), timeout=60, message="mutter's Xwayland")
+        with open(found) as f:
+            self.display, self.xauthority, self.wayland_display = f.read().split()
+        wait_until(self._wm_ready, timeout=60, message="mutter to manage the Xwayland screen")
+
     def _wm_ready(self):
         check = self.root_property("_NET_SUPPORTING_WM_CHECK")
         return bool(check) and self.property(check[0], "_NET_WM_NAME") is not None
@@ -288,6 +342,8 @@ class XSession:
             env.pop(name, None)
         env.update(DISPLAY=self.display or "", LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    XDG_RUNTIME_DIR=self.runtime_dir)
+        if self.xauthority:
+            env["XAUTHORITY"] = self.xauthority
         for name, value in extra.items():
             if value is None:
                 env.pop(name, None)
@@ -376,7 +432,14 @@ class XSession:
         return self._geometry(wid)[:4]
 
     def frame_geometry(self, wid):
-        """(x, y, width, height) of the OUTER frame: the client's top-level ancestor, borders included."""
+        """(x, y, width, height) of the OUTER frame: the client area with the frame the window manager
+        announces around it (mutter's frame window also holds invisible resize borders); without an
+        announced frame, the client's top-level ancestor, borders included."""
+        extents = self.frame_extents(wid)
+        if extents:
+            left, right, top, bottom = extents
+            x, y, width, height = self.client_geometry(wid)
+            return (x - left, y - top, width + left + right, height + top + bottom)
         top = wid
         parent, root = self._parent(top)
         while parent != root:
@@ -429,11 +492,35 @@ class XSession:
 
     def screenshot(self, path=None):
         """Grabs the whole screen as an Image; also saves it (any ImageMagick format) when path is given."""
+        if self.desktop == "mutter-wayland":
+            return self._xwayland_screenshot(path)
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30, check=True).stdout
         if path:
             subprocess.run(["import", "-window", "root", path], env=self.env(), timeout=30, check=True)
         return _parse_ppm(raw)
+
+    def _xwayland_screenshot(self, path):
+        # Xwayland has no root window picture to read: the screen is put together from the client areas
+        # of the mapped windows, lowest first, on black (the frames are the compositor's).
+        width, height = SCREEN_SIZE
+        screen = bytearray(width * height * 3)
+        for wid in self.root_property("_NET_CLIENT_LIST_STACKING") or []:
+            if not self.is_viewable(wid):
+                continue
+            x, y, w, h = self.client_geometry(wid)
+            window = _parse_ppm(subprocess.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"],
+                                               env=self.env(), capture_output=True, timeout=30, check=True).stdout)
+            for row in range(max(0, -y), min(h, height - y)):
+                left, right = max(0, -x), min(w, width - x)
+                if left < right:
+                    start = ((y + row) * width + x + left) * 3
+                    screen[start:start + (right - left) * 3] = window.data[(row * w + left) * 3:(row * w + right) * 3]
+        image = Image(width, height, bytes(screen))
+        if path:
+            subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
+                           input=image.data, timeout=30, check=True)
+        return image
 
     def pixel(self, x, y):
         """Colour (r, g, b) of one screen pixel now."""

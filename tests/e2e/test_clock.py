@@ -7,7 +7,7 @@ import time
 
 import harness
 
-DEFAULT_FRAME = (67, 67, 233, 82)  # 1000, 1000, 3495 x 1230 twips
+DEFAULT_FRAME = (67, 67, 229, 81)  # 1000, 1000 twips; client 227 x 60 and openbox's frame around it
 LABEL = (64, 8, 157, 45)  # TIME_LABEL in the client area, pixels
 BUTTON = (8, 8, 49, 41)  # QUILLOW_MARSHEN_BUTTON
 SETTINGS_CAPTION = "QM - BBD - V3 - SETTINGS"
@@ -81,7 +81,7 @@ class ClockWindow(harness.E2ETest):
         self.assertEqual(app.read_store(), {"CLOCK-MAIN-Left": "4500", "CLOCK-MAIN-Top": "3000"})
 
         app, wid = self.start_clock_window()
-        harness.wait_until(lambda: self.x.frame_geometry(wid) == (300, 200, 233, 82), timeout=2,
+        harness.wait_until(lambda: self.x.frame_geometry(wid) == (300, 200, 229, 81), timeout=2,
                            message=f"frame at the new place, is {self.x.frame_geometry(wid)}")
 
     def test_shut_down_signal_closes_like_the_close_button(self):
@@ -97,10 +97,10 @@ class ClockWindow(harness.E2ETest):
 
     def test_stored_placement_is_honoured_and_an_unmoved_window_saves_it_back(self):
         cases = [
-            ({"CLOCK-MAIN-Width": "4500"}, (67, 67, 300, 82), {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"}),
-            ({"CLOCK-MAIN-Left": "-500", "CLOCK-MAIN-Top": "2001"}, (-33, 133, 233, 82),
+            ({"CLOCK-MAIN-Width": "4500"}, (67, 67, 296, 81), {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "1000"}),
+            ({"CLOCK-MAIN-Left": "-500", "CLOCK-MAIN-Top": "2001"}, (-33, 133, 229, 81),
              {"CLOCK-MAIN-Left": "-500", "CLOCK-MAIN-Top": "2001"}),
-            ({"CLOCK-MAIN-Height": "1800", "CLOCK-MAIN-Top": "0"}, (67, 0, 233, 120),
+            ({"CLOCK-MAIN-Height": "1800", "CLOCK-MAIN-Top": "0"}, (67, 0, 229, 119),
              {"CLOCK-MAIN-Left": "1000", "CLOCK-MAIN-Top": "0"}),
         ]
         for stored, frame, saved in cases:

@@ -31,7 +31,7 @@ class Startup(harness.E2ETest):
 
                 clock = self.start_clock(store=own, binary=path)
                 wid = self.x.wait_window(harness.CLOCK_CAPTION)
-                self.assertEqual(self.x.frame_geometry(wid), (200, 133, 233, 82))
+                self.assertEqual(self.x.frame_geometry(wid), (200, 133, 229, 81))
                 self.x.close_window(wid)
 
                 self.assertEqual(clock.wait_exit(), 0)

@@ -108,10 +108,9 @@ void NotificationWindowTest::loadsSlotInOrder()
     QCOMPARE(f.countdownTimer()->interval(), 1000);
     QCOMPARE(f.timer("FLASH_ON_TIMER")->interval(), 500);
     QCOMPARE(f.timer("FLASH_OFF_TIMER")->interval(), 500);
-    // Outer frame at the default 1000, 1000 twips with the default 8745 x 3420 size.
-    // (the fake window manager reports no frame, so the client area is the outer size)
+    // Outer frame at the default 1000, 1000 twips; the designed client area inside the default outer size.
     QCOMPARE(f.window->frameGeometry().topLeft(), twipsRect(1000, 1000, 8745, 3420).topLeft());
-    QCOMPARE(window->size(), twipsRect(1000, 1000, 8745, 3420).size());
+    QCOMPARE(window->size(), QSize(577, 203));
     QCOMPARE(f.window->windowModality(), Qt::ApplicationModal);
     QVERIFY(!(f.window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }

@@ -64,7 +64,7 @@ void TestNotificationTest::opensAsDesigned()
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Top"),
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Width"),
                                                QStringLiteral("ALARM-TEST-NOTIFICATION-MESSAGE-Height")}));
-    QCOMPARE(window->size(), QSize(583, 228));
+    QCOMPARE(window->size(), QSize(577, 203)); // a slot window's designed client area
 }
 
 void TestNotificationTest::commandAreaRule()

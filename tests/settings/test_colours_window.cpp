@@ -66,8 +66,8 @@ class ColoursWindowTest : public QObject
         const WindowPlacement p = currentPlacement(w);
         QCOMPARE(p.left, 1000.0f);
         QCOMPARE(p.top, 1000.0f);
-        // The fake window manager draws no frame, so the client area is the whole default outer size.
-        QCOMPARE(w->size(), QSize(twipsToPixels(9240), twipsToPixels(3570)));
+        // The designed client area, whatever frame the window manager draws.
+        QCOMPARE(w->size(), QSize(610, 213));
 
         QCOMPARE(find<QLabel>(w, "QM_BIM_BAM_DIAL_TITLE")->text(),
                  QStringLiteral("QUILLOW-MARSHEN - BIM-BAM-DIAL"));

@@ -65,8 +65,8 @@ class SettingsWindowTest : public QObject
         const WindowPlacement p = currentPlacement(w);
         QCOMPARE(p.left, 1000.0f);
         QCOMPARE(p.top, 1000.0f);
-        // The fake window manager draws no frame, so the client area is the whole default outer size.
-        QCOMPARE(w->size(), QSize(twipsToPixels(8505), twipsToPixels(2130)));
+        // The designed client area, whatever frame the window manager draws.
+        QCOMPARE(w->size(), QSize(561, 117));
         QCOMPARE(fakes->store.reads.mid(0, 5),
                  names({"MAIN-SETTINGS-Left", "MAIN-SETTINGS-Top", "MAIN-SETTINGS-Width",
                         "MAIN-SETTINGS-Height", "AlwaysOnTop_TICKBOX"}));
