@@ -131,7 +131,8 @@ void TimeLabel::showText(const QString& text)
     setText(text);
     repaint();
     // Faces for a new look are drawn after this tick, so that they do not delay the second.
-    if (!m_facesQueued && !(m_faces && m_faces->look == lookOf(text))) {
+    if (!m_facesQueued &&
+        !(m_faces && m_faces->shape == withDigits(text, 0) && m_faces->look == currentLook())) {
         m_facesQueued = true;
         QMetaObject::invokeMethod(this, &TimeLabel::makeFaces, Qt::QueuedConnection);
     }
@@ -155,43 +156,34 @@ void TimeLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-TimeLabel::Look TimeLabel::lookOf(const QString& text) const
+TimeLabel::Look TimeLabel::currentLook() const
 {
     const QPalette& colours = palette();
     const QWindow* handle = window()->windowHandle();
-    return {withDigits(text, 0),
-            font(),
-            colours.cacheKey(),
-            int(colours.currentColorGroup()),
-            style(),
-            isEnabled(),
-            size(),
-            contentsRect(),
-            int(alignment()),
-            margin(),
-            indent(),
-            layoutDirection(),
-            handle ? handle->devicePixelRatio() : devicePixelRatioF()};
+    return {font(),         colours.cacheKey(), int(colours.currentColorGroup()),
+            style(),        isEnabled(),        size(),
+            contentsRect(), int(alignment()),   margin(),
+            indent(),       layoutDirection(),  handle ? handle->devicePixelRatio() : devicePixelRatioF()};
 }
 
-bool TimeLabel::facesCanShow(const Look& look) const
+bool TimeLabel::facesCanShow(const Look& look, const QString& shape) const
 {
     // Right-to-left text is reordered, another scale puts digits between pixels, and a label that does
     // not fill its background shows what lies behind it: QLabel paints them.
     return autoFillBackground() && look.pixelRatio == 1.0 && look.direction == Qt::LeftToRight &&
-           !look.shape.isRightToLeft() && !look.font.kerning() && digitsOfOneWidth(look.font, look.shape);
+           !shape.isRightToLeft() && !look.font.kerning() && digitsOfOneWidth(look.font, shape);
 }
 
 void TimeLabel::makeFaces()
 {
     m_facesQueued = false;
     const QString shown = text();
-    Faces faces{lookOf(shown), {}, {}, {}};
+    Faces faces{currentLook(), withDigits(shown, 0), {}, {}, {}};
     const auto groups = digitGroups(shown);
     qsizetype longest = 0;
     for (const auto& group : groups)
         longest = std::max(longest, group.second);
-    if (longest <= 2 && facesCanShow(faces.look)) {
+    if (longest <= 2 && facesCanShow(faces.look, faces.shape)) {
         // No group of a time of day reads more than 59; a text that does is painted by QLabel.
         for (int n = 0; n < (longest == 2 ? 60 : 10); ++n)
             faces.images.append(drawAs(withDigits(shown, n)));
@@ -240,8 +232,8 @@ bool TimeLabel::putFromFaces(const QString& to)
     QWindow* handle = window()->windowHandle();
     QBackingStore* store = backingStore();
     if (!m_faces || m_faces->images.isEmpty() || !isVisible() || !handle || !handle->isExposed() || !store ||
-        store->paintDevice()->devType() != QInternal::Image || !sameShape(text(), m_faces->look.shape) ||
-        !(lookOf(to) == m_faces->look))
+        store->paintDevice()->devType() != QInternal::Image || !sameShape(text(), m_faces->shape) ||
+        !sameShape(to, m_faces->shape) || !(currentLook() == m_faces->look))
         return false;
     QImage& pixels = *static_cast<QImage*>(store->paintDevice());
     if (pixels.format() != m_faces->images[0].format())

@@ -40,10 +40,9 @@ class TimeLabel final : public QLabel
     void changeEvent(QEvent* event) override;
 
   private:
-    // Everything the pixels depend on besides the digits' values.
+    // Everything the pixels depend on besides the text.
     struct Look
     {
-        QString shape;
         QFont font;
         qint64 palette = 0;
         int colourGroup = 0;
@@ -67,15 +66,16 @@ class TimeLabel final : public QLabel
     struct Faces
     {
         Look look;
+        QString shape;        // the text with each digit as 0
         QRect area;           // the digits' area, where the faces differ
         QList<QImage> images; // by the number a group reads; none: QLabel paints every second
         QList<Group> groups;
     };
 
-    Look lookOf(const QString& text) const;
+    Look currentLook() const;
     bool putFromFaces(const QString& to);
     void makeFaces();
-    bool facesCanShow(const Look& look) const;
+    bool facesCanShow(const Look& look, const QString& shape) const;
     // The label as QLabel draws it showing `shows`.
     QImage drawAs(const QString& shows);
     // Sets the text without asking for a repaint.
