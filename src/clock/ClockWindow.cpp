@@ -126,6 +126,9 @@ void ClockWindow::load()
     // The first tick comes as soon as the event loop runs; from then on each tick aims at the next second.
     d->clockTimer->start(1);
     setEnforcement(alwaysOnTop);
+    // On top from the moment it appears, rather than from the first enforcement tick.
+    if (alwaysOnTop)
+        s.windows.setTopmost(winId(), true);
     d->table.applyArmingRule();
 }
 

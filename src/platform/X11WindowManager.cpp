@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <poll.h>
 #include <vector>
@@ -32,6 +33,7 @@ enum Atom {
     NetWmState,
     NetWmStateAbove,
     NetWmStateSkipTaskbar,
+    NetWmStateDemandsAttention,
     NetRestackWindow,
     NetRequestFrameExtents,
     NetFrameExtents,
@@ -44,8 +46,9 @@ enum Atom {
 
 constexpr const char* atomNames[AtomCount] = {
     "_NET_SUPPORTED",     "_NET_ACTIVE_WINDOW",         "_NET_WM_STATE",    "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_RESTACK_WINDOW", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
-    "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
+    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_RESTACK_WINDOW",
+    "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_NAME", "UTF8_STRING"};
 
 // _NET_WM_STATE actions.
 constexpr uint32_t stateRemove = 0;
@@ -98,6 +101,15 @@ public:
     void setTopmost(WId window, bool topmost) override
     {
         const auto id = xcb_window_t(window);
+        if (topmost)
+            m_keptOnTop.insert(id);
+        else
+            m_keptOnTop.erase(id);
+        if (const QWidget* own = QWidget::find(window); topmost && own && !own->isVisible()) {
+            addStateBeforeMap(id, m_atoms[NetWmStateAbove]);
+            xcb_flush(m_connection);
+            return;
+        }
         // What is not known yet is asked all at once: at most one round trip to the server, not two.
         std::optional<StateQuestion> stateAsked;
         if (m_states.find(id) == m_states.end())
@@ -119,6 +131,8 @@ public:
             setAbove(id, topmost);
         if (topmost && !onTopOfOthers(id, stacking))
             lift(id);
+        if (topmost)
+            dismissAttention(id, states);
         xcb_flush(m_connection);
     }
 
@@ -134,12 +148,8 @@ public:
         const xcb_atom_t skip = m_atoms[NetWmStateSkipTaskbar];
         if (window->isVisible()) {
             sendToRoot(id, m_atoms[NetWmState], {stateAdd, skip, 0, 1, 0});
-        } else if (!hasState(id, skip)) {
-            // Not mapped yet: the window manager reads the property at map; Qt keeps atoms it does not own.
-            std::vector<uint32_t> states = property(id, m_atoms[NetWmState], XCB_ATOM_ATOM);
-            states.push_back(skip);
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_atoms[NetWmState], XCB_ATOM_ATOM, 32,
-                                uint32_t(states.size()), states.data());
+        } else {
+            addStateBeforeMap(id, skip);
         }
         m_states.erase(id);
         xcb_flush(m_connection);
@@ -151,6 +161,31 @@ private:
         std::optional<xcb_get_window_attributes_cookie_t> attributes;
         xcb_get_property_cookie_t state;
     };
+
+    // Not mapped yet: the window manager reads the property at map; Qt keeps atoms it does not own.
+    void addStateBeforeMap(xcb_window_t window, xcb_atom_t state)
+    {
+        std::vector<uint32_t> states = property(window, m_atoms[NetWmState], XCB_ATOM_ATOM);
+        if (std::find(states.begin(), states.end(), state) != states.end())
+            return;
+        states.push_back(state);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms[NetWmState], XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+        m_states.erase(window);
+    }
+
+    // The clock never asks for the user, yet mutter flags a tool window that appears over the window with
+    // the focus (a tool window never takes the focus when it appears), on X11 and on Wayland alike, and no
+    // request of ours avoids that short of another window type. So the flag is taken off as a pager would,
+    // one round trip after the server reports it. (GNOME Shell shows no notice for a skip-taskbar window.)
+    void dismissAttention(xcb_window_t window, const std::vector<uint32_t>& states)
+    {
+        const xcb_atom_t attention = m_atoms[NetWmStateDemandsAttention];
+        if (std::find(states.begin(), states.end(), attention) == states.end())
+            return;
+        sendToRoot(window, m_atoms[NetWmState], {stateRemove, attention, 0, sourcePager, 0});
+        m_states.erase(window);
+    }
 
     void setAbove(xcb_window_t window, bool above)
     {
@@ -215,6 +250,10 @@ private:
                 m_stacking.reset();
         } else if (notify->atom == m_atoms[NetWmState]) {
             m_states.erase(notify->window);
+            if (m_keptOnTop.count(notify->window) != 0) {
+                dismissAttention(notify->window, answerState(notify->window, askState(notify->window)));
+                xcb_flush(m_connection);
+            }
         } else if (notify->atom == m_atoms[NetFrameExtents]) {
             // KWin, for one, announces its decoration only after mapping.
             if (QWidget* widget = QWidget::find(WId(notify->window)))
@@ -347,12 +386,6 @@ private:
         return askFrameExtents(window);
     }
 
-    bool hasState(xcb_window_t window, xcb_atom_t state) const
-    {
-        const std::vector<uint32_t> states = property(window, m_atoms[NetWmState], XCB_ATOM_ATOM);
-        return std::find(states.begin(), states.end(), state) != states.end();
-    }
-
     // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
     // panel or a full-screen window in a layer of its own above is the desktop's business, and lifting
     // the clock again every second would not get it past them.
@@ -453,6 +486,8 @@ private:
     std::optional<std::vector<uint32_t>> m_stacking;
     std::map<xcb_window_t, std::vector<uint32_t>> m_states;
     std::map<xcb_window_t, Watch> m_watched;
+    // The windows made topmost, the clock: never flagged for attention.
+    std::set<xcb_window_t> m_keptOnTop;
 };
 
 } // namespace

@@ -122,6 +122,9 @@ private Q_SLOTS:
 
         QCOMPARE(clock.window.enforcement(), enforcement);
         QCOMPARE(clock.timer("AlwaysOnTopTimer")->isActive(), enforcement);
+        // With the enforcement on, the clock is topmost before it first appears; otherwise it is left as it is.
+        const QList<Topmost> madeTopmost{{clock.window.winId(), true}};
+        QCOMPARE(clock.fakes.windows.calls, enforcement ? madeTopmost : QList<Topmost>());
         QCOMPARE(clock.window.textColour(), red);
         QCOMPARE(clock.window.backgroundColour(), cyan);
         for (int n = 1; n <= AlarmTable::slotCount; ++n)

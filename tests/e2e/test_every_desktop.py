@@ -18,6 +18,8 @@ ABOVE = "_NET_WM_STATE_ABOVE"
 ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
 
 CORNER = (67, 67)  # 1000, 1000 twips, every window's default place
+# Another program's window covering part of the clock: only a covered window gets an attention flag.
+OVER_THE_CLOCK = "+40+40"
 # Designed client areas: the default outer size less the design's frame.
 CLOCK_CLIENT = (227, 60)
 NOTIFICATION_CLIENT = (577, 203)
@@ -147,22 +149,35 @@ class EveryDesktop(harness.E2ETest):
         harness.wait_until(lambda: self.x.active_window() == wid, message="the user's window to be active")
 
     def watch_enforcement(self, clock, user, rival, seconds=3.0):
-        """For some enforcement periods: the clock never demands attention and the user keeps the keyboard;
-        at the end the clock is stacked over the rival."""
+        """For some enforcement periods: the clock never demands attention and the user (unless None) keeps the
+        keyboard; at the end the clock is stacked over the rival."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             self.assertNotIn(ATTENTION, self.x.wm_state(clock))
-            self.assertEqual(self.x.active_window(), user, "the window the user works in stays active")
+            if user is not None:
+                self.assertEqual(self.x.active_window(), user, "the window the user works in stays active")
             time.sleep(0.1)
         self.assertTrue(self.stacked_over(clock, rival), "the clock over the other always-on-top window")
 
     def test_the_clock_takes_the_top_from_the_active_always_on_top_window_without_nagging(self):
         _, clock = self.start_clock_window()
-        other = self.other_window("+40+300")
+        other = self.other_window(OVER_THE_CLOCK)
         self.x.run("wmctrl", "-i", "-r", hex(other), "-b", "add,above")
         self.work_in(other)
         self.watch_enforcement(clock, other, other)
         self.assertNotIn(ABOVE, self.x.wm_state(other))
+
+    def test_the_clock_started_under_the_active_always_on_top_window_takes_the_top_without_nagging(self):
+        # mutter flags a tool window that appears over the window with the focus; sampled from the clock's
+        # first appearance on. xfwm4 gives the new clock the focus (and the clock then demotes no one): the
+        # focus is not checked here.
+        other = self.other_window(OVER_THE_CLOCK)
+        self.x.run("wmctrl", "-i", "-r", hex(other), "-b", "add,above")
+        self.work_in(other)
+        self.start_clock()
+        clock = harness.wait_until(lambda: next(iter(self.x.find_windows(harness.CLOCK_CAPTION)), None),
+                                   interval=0.02, message="the clock")
+        self.watch_enforcement(clock, None, other)
 
     def test_the_clock_rises_over_an_always_on_top_window_in_the_background_without_nagging(self):
         _, clock = self.start_clock_window()
@@ -171,7 +186,7 @@ class EveryDesktop(harness.E2ETest):
         harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=3, message="the clock to be above")
         # The rival goes over the clock in the same layer (raised by its activation; given its state back in
         # case the clock took it meanwhile), then the user works in another window again.
-        rival = self.other_window("+40+40")
+        rival = self.other_window(OVER_THE_CLOCK)
         self.x.run("wmctrl", "-i", "-r", hex(rival), "-b", "add,above")
         self.x.activate(rival)
         self.work_in(user)
