@@ -13,6 +13,7 @@ BASE_PACKAGES=(
   xvfb xauth openbox  # a virtual display with a real window manager
   xdotool wmctrl x11-utils x11-apps imagemagick libxdamage1 python3  # driving, screenshots, benchmark
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng  # a real screen reader, speaking to no sound card
   ccache  # faster rebuilds
 )
 # The window managers of the desktop suite (tests/e2e/test_every_desktop.py) and of the screenshots in
