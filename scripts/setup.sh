@@ -13,13 +13,15 @@ BASE_PACKAGES=(
   xvfb xauth openbox  # a virtual display with a real window manager
   xdotool wmctrl x11-utils x11-apps imagemagick libxdamage1 python3  # driving, screenshots, benchmark
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
-  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng  # a real screen reader, speaking to no sound card
   ccache  # faster rebuilds
 )
 # The window managers of the desktop suite (tests/e2e/test_every_desktop.py) and of the screenshots in
 # docs/: Xfce's, KDE Plasma's with Breeze, GNOME's on X11 and on Wayland through its Xwayland, each in a
 # session bus of its own.
 DESKTOP_PACKAGES=(xfwm4 xfconf kwin-x11 breeze mutter xwayland dbus)
+# The screen reader blind users run, listened to by tests/e2e/test_orca.py: Orca speaking through
+# speech-dispatcher with espeak-ng, into ALSA's null device.
+SCREEN_READER_PACKAGES=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 
 # Returns the packages of "$@" that are not installed.
 missing_packages() {
