@@ -164,6 +164,12 @@ bool changesText(QAccessible::Event type)
            type == QAccessible::ValueChanged || type == QAccessible::NameChanged;
 }
 
+QAccessible::UpdateHandler& handlerBefore()
+{
+    static QAccessible::UpdateHandler before = nullptr;
+    return before;
+}
+
 // What Qt tells a screen reader, less two kinds of news that only keep it busy:
 // - a value's new text: the time is read when asked, and QLabel tells of each text it is given (several a
 //   second as the time label draws its faces);
@@ -184,7 +190,11 @@ void tellScreenReader(QAccessibleEvent* event)
         if (!window || !window->isVisible())
             return;
     }
-    // On to Qt's own delivery, which runs when no handler is installed.
+    // On to the handler installed before, or to Qt's own delivery, which runs when none is.
+    if (QAccessible::UpdateHandler before = handlerBefore()) {
+        before(event);
+        return;
+    }
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(tellScreenReader);
@@ -195,7 +205,7 @@ void installFactory()
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(accessibleFactory);
-        QAccessible::installUpdateHandler(tellScreenReader);
+        handlerBefore() = QAccessible::installUpdateHandler(tellScreenReader);
     }
     installed = true;
 }
