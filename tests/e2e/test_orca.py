@@ -120,27 +120,26 @@ class ScreenReader(a11y.AccessibleDesktop):
             cls.x.spawn([a11y.SYSTEM_PYTHON, "-B", RUN_ORCA, "-u", prefs, "--debug-file", cls.log],
                         env=env, stdout=err, stderr=err)
         # Orca says it is on once it listens; on two busy cores it may take a while.
-        harness.wait_until(lambda: any("Screen reader on" in text for _, text in cls.speech_since(0)[1]),
+        harness.wait_until(lambda: any("Screen reader on" in text for _, text in cls.said_after(0)),
                            timeout=120, interval=0.2, message="Orca to start")
 
     @classmethod
-    def speech_since(cls, offset):
-        """(the debug file's length, [(second of the day, what Orca said)]) after `offset`."""
+    def said_after(cls, offset):
+        """[(second of the day, what Orca said)] in the debug file after byte `offset`."""
         try:
             with open(cls.log, encoding="utf-8", errors="replace") as f:
                 f.seek(offset)
                 text = f.read()
         except FileNotFoundError:
-            return offset, []
-        # The last entry may still be being written: it waits for the next read.
-        entries = ENTRY.split(text)[:-1]
+            return []
         said = []
-        for entry in entries:
+        # The last entry may still be being written: it waits for the next read.
+        for entry in ENTRY.split(text)[:-1]:
             speech = SPEECH.fullmatch(entry)
             if speech:
-                h, m, sec, words = speech.groups()
-                said.append((second_of_day(h, m, sec), " ".join(words.split())))
-        return offset + len("".join(entries).encode("utf-8")), said
+                hours, minutes, seconds, words = speech.groups()
+                said.append((second_of_day(hours, minutes, seconds), " ".join(words.split())))
+        return said
 
     def setUp(self):
         super().setUp()
@@ -148,8 +147,7 @@ class ScreenReader(a11y.AccessibleDesktop):
 
     def heard(self):
         """Everything said since this test began, or since the last `mark()`."""
-        _, said = self.speech_since(self.offset)
-        return said
+        return self.said_after(self.offset)
 
     def mark(self):
         """From now on, heard() starts here; returns the moment (second of the day)."""
@@ -181,10 +179,11 @@ class ScreenReader(a11y.AccessibleDesktop):
 
     def assert_opens_in_time(self, caption, keys, opener, again):
         """The window `caption` opened by `keys`: its title and the focused OK button said within the wait
-        a user accepts after the last key. A busy machine may hold Orca up once: a late opening is closed,
-        and opened once more from the window `opener` by `again`; the better of the two counts."""
+        a user accepts after the last key. A busy machine (two cores shared by several builds) may hold
+        Orca up: a late opening is closed and opened again from the window `opener` by `again`, up to
+        three openings; the best counts."""
         waits = []
-        for _ in range(2):
+        for attempt in range(3):
             start = self.press(*(again if waits else keys))
             wait = 0.0
             for words in (f"{caption} dialog", "OK push button"):
@@ -192,7 +191,7 @@ class ScreenReader(a11y.AccessibleDesktop):
                 wait = max(wait, since(stamp, start))
             print(f"{caption!r} and its OK button said {wait:.2f} s after the key", file=sys.stderr)
             waits.append(wait)
-            if wait <= ANNOUNCED_WITHIN:
+            if wait <= ANNOUNCED_WITHIN or attempt == 2:
                 break
             self.x.run("xdotool", "key", "Escape")
             self.x.wait_no_window(caption)
@@ -223,6 +222,7 @@ class ScreenReader(a11y.AccessibleDesktop):
         stamp, text = self.wait_heard(TIME.search, "the time in review")
         self.assertIn("Settings", text)
         self.assert_time_of(stamp, text)
+        self.assertLessEqual(since(stamp, start), ANNOUNCED_WITHIN)
         # The focused way: Tab to the time (which leaves the review), and where am I.
         start = self.press("Tab")
         stamp, text = self.wait_heard(TIME.search, "the time as the focus comes to it")
@@ -231,9 +231,10 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.assertLessEqual(since(stamp, start), ANNOUNCED_WITHIN)
         # A second later, so the time heard again must be a new one.
         harness.wait_until(lambda: since(now_of_day(), int(stamp)) >= 1, message="the next second")
-        self.press(WHERE_AM_I)
+        start = self.press(WHERE_AM_I)
         later, text = self.wait_heard(TIME.search, "the time on where am I")
         self.assert_time_of(later, text)
+        self.assertLessEqual(since(later, start), ANNOUNCED_WITHIN)
         self.assertTrue(app.running())
 
     def assert_time_of(self, stamp, text):

@@ -200,7 +200,8 @@ class TestAccessibility : public QObject
         int left = onScreen.left();
         for (int offset = 0; offset < text->characterCount(); ++offset) {
             const QRect character = text->characterRect(offset);
-            QVERIFY2(!character.isEmpty() && onScreen.contains(character), qPrintable(QString::number(offset)));
+            QVERIFY2(!character.isEmpty() && onScreen.contains(character),
+                     qPrintable(QString::number(offset)));
             QVERIFY(character.left() >= left);
             left = character.right();
             QCOMPARE(text->offsetAtPoint(character.center()), offset);

@@ -20,9 +20,34 @@ QList<QAccessible::Event>& told()
 }
 
 // Stands where the screen reader's bridge is: after the program's own handler.
-void bridge(QAccessibleEvent* event) { told().append(event->type()); }
+void bridge(QAccessibleEvent* event)
+{
+    told().append(event->type());
+}
 
 enum class News { Shown, Named, StateChanged, TextUpdated, Focused };
+
+// The event Qt sends for `news` of `object`.
+std::unique_ptr<QAccessibleEvent> eventOf(News news, QObject* object)
+{
+    switch (news) {
+    case News::Shown:
+        return std::make_unique<QAccessibleEvent>(object, QAccessible::ObjectShow);
+    case News::Named:
+        return std::make_unique<QAccessibleEvent>(object, QAccessible::NameChanged);
+    case News::StateChanged: {
+        QAccessible::State pressed;
+        pressed.pressed = true;
+        return std::make_unique<QAccessibleStateChangeEvent>(object, pressed);
+    }
+    case News::TextUpdated:
+        return std::make_unique<QAccessibleTextUpdateEvent>(object, 0, QStringLiteral("07:59:59"),
+                                                            QStringLiteral("08:00:00"));
+    case News::Focused:
+        return std::make_unique<QAccessibleEvent>(object, QAccessible::Focus);
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -60,7 +85,8 @@ class TestScreenReaderNews : public QObject
         m_bench->clock.load();
         m_bench->clock.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_bench->clock));
-        m_editor = new AlarmSettingsWindow(m_bench->fakes.services(), m_bench->clock.alarmTable(), &m_bench->clock);
+        m_editor =
+            new AlarmSettingsWindow(m_bench->fakes.services(), m_bench->clock.alarmTable(), &m_bench->clock);
         m_editor->load();
         m_program = QAccessible::installUpdateHandler(bridge);
         QAccessible::installUpdateHandler(m_program);
@@ -99,35 +125,7 @@ class TestScreenReaderNews : public QObject
         QObject* target = this->object(object);
         QVERIFY(target);
         ::told().clear();
-        QAccessible::State pressed;
-        pressed.pressed = true;
-        switch (news) {
-        case News::Shown: {
-            QAccessibleEvent event(target, QAccessible::ObjectShow);
-            m_program(&event);
-            break;
-        }
-        case News::Named: {
-            QAccessibleEvent event(target, QAccessible::NameChanged);
-            m_program(&event);
-            break;
-        }
-        case News::StateChanged: {
-            QAccessibleStateChangeEvent event(target, pressed);
-            m_program(&event);
-            break;
-        }
-        case News::TextUpdated: {
-            QAccessibleTextUpdateEvent event(target, 0, QStringLiteral("07:59:59"), QStringLiteral("08:00:00"));
-            m_program(&event);
-            break;
-        }
-        case News::Focused: {
-            QAccessibleEvent event(target, QAccessible::Focus);
-            m_program(&event);
-            break;
-        }
-        }
+        m_program(eventOf(news, target).get());
         QCOMPARE(!::told().isEmpty(), told);
     }
 };
