@@ -5,6 +5,7 @@ What Orca says is in its debug file, one time-stamped `SPEECH OUTPUT: '...'` lin
 stamps, not the moments this file reads them, tell when the user heard it."""
 
 import json
+import mmap
 import os
 import re
 import shutil
@@ -25,8 +26,17 @@ SPEECHD_MODULES = "/usr/lib/speech-dispatcher-modules"
 # Orca's keys in its desktop layout (the keypad with Num Lock off).
 REVIEW_CURRENT_LINE = "KP_Up"
 WHERE_AM_I = "KP_Enter"
-# How long Orca may take from a key to its speech: the user's wait.
-ANNOUNCED_WITHIN = 2.0
+
+
+def sanitized(binary):
+    """True for a build with AddressSanitizer, which answers the screen reader several times slower than
+    the program users run."""
+    with open(binary, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as data:
+        return data.find(b"__asan_init") >= 0
+
+
+# How long Orca may take from a key to its speech: the user's wait, in the program users run.
+ANNOUNCED_WITHIN = 2.0 * (3 if sanitized(harness.binary_path()) else 1)
 
 
 def second_of_day(hours, minutes, seconds):
