@@ -19,6 +19,9 @@ BASE_PACKAGES=(
 # docs/: Xfce's, KDE Plasma's with Breeze, GNOME's on X11 and on Wayland through its Xwayland, each in a
 # session bus of its own.
 DESKTOP_PACKAGES=(xfwm4 xfconf kwin-x11 breeze mutter xwayland dbus)
+# The screen reader blind users run, listened to by tests/e2e/test_orca.py: Orca speaking through
+# speech-dispatcher with espeak-ng, into ALSA's null device.
+SCREEN_READER_PACKAGES=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 
 # Returns the packages of "$@" that are not installed.
 missing_packages() {

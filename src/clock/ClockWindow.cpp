@@ -29,6 +29,7 @@ namespace {
 constexpr TwipsRect buttonPlace{120, 120, 735, 615};
 constexpr TwipsRect labelPlace{960, 120, 2355, 675};
 constexpr int enforcementInterval = 1000;
+constexpr int focusedFrameWidth = 3;
 
 } // namespace
 
@@ -97,7 +98,7 @@ void ClockWindow::buildControls()
 
     d->label = new TimeLabel(this);
     d->label->setObjectName(QStringLiteral("TIME_LABEL"));
-    // Read when asked, never announced: the label's text changes every second.
+    // Read when asked (a review of the window, or Tab to it), never announced: the text changes every second.
     makeAccessibleValue(d->label, QStringLiteral("Time"));
     placeTwips(d->label, labelPlace);
     // Of fixed size, the label asks the window for no new layout each time its text changes.
@@ -238,6 +239,9 @@ void ClockWindow::keyPressEvent(QKeyEvent* event)
 
 bool ClockWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The time takes the keyboard for a screen reader to read it; a thicker frame shows where it is.
+    if (watched == d->label && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        d->label->setLineWidth(event->type() == QEvent::FocusIn ? focusedFrameWidth : 1);
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     if (watched == d->label && (press || doubleClick)) {

@@ -183,6 +183,9 @@ void NotificationWindow::nameControls()
     };
     for (const auto& [box, name] : names)
         box->setAccessibleName(QString::fromLatin1(name));
+    // The alarm's name and message are what a screen reader says first, not the brand and the titles.
+    for (QLabel* title : {m_title1, m_title2, m_notificationLabel})
+        makeDecorative(title);
 }
 
 void NotificationWindow::describeAlert()

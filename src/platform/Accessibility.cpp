@@ -1,11 +1,14 @@
 #include "platform/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 namespace qmbbd {
 
@@ -56,11 +59,12 @@ class ShownChildren final : public QAccessibleWidget
     }
 };
 
-// A label's text as a read-only text, so that it can be read though the label has a name of its own.
+// A label's text as a read-only text, so that it can be read though the label has a name of its own: read
+// from the label each time it is asked for, never cached, never announced.
 class LabelValue final : public QAccessibleWidget, public QAccessibleTextInterface
 {
   public:
-    explicit LabelValue(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit LabelValue(QLabel* label) : QAccessibleWidget(label, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -72,12 +76,31 @@ class LabelValue final : public QAccessibleWidget, public QAccessibleTextInterfa
     {
         return kind == QAccessible::Value ? value() : QAccessibleWidget::text(kind);
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
 
     QString text(int startOffset, int endOffset) const override
     {
         return value().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return int(value().size()); }
+    // One line: Qt's own answer for a line leaves its last character out, and the time would be read
+    // one digit short.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override
+    {
+        if (boundary != QAccessible::LineBoundary && boundary != QAccessible::ParagraphBoundary &&
+            boundary != QAccessible::NoBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+        const QString shown = value();
+        *startOffset = 0;
+        *endOffset = int(shown.size());
+        return shown;
+    }
     void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
     int selectionCount() const override { return 0; }
     void addSelection(int, int) override {}
@@ -85,17 +108,42 @@ class LabelValue final : public QAccessibleWidget, public QAccessibleTextInterfa
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    // On screen, where the label draws it: a review of the window reads only the text it finds there.
+    QRect characterRect(int offset) const override
     {
-        *startOffset = *endOffset = offset;
+        const QString shown = value();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QLabel* label = this->label();
+        const QFontMetrics metrics(label->font());
+        const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                               QSize(metrics.horizontalAdvance(shown), metrics.height()),
+                                               label->contentsRect());
+        const QRect character(line.left() + metrics.horizontalAdvance(shown.left(offset)), line.top(),
+                              metrics.horizontalAdvance(shown.at(offset)), line.height());
+        return {label->mapToGlobal(character.topLeft()), character.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    // One run of plain text: a screen reader speaks the text run by run, and runs of no length lose the
+    // last character.
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 
   private:
-    QString value() const { return static_cast<const QLabel*>(object())->text(); }
+    const QLabel* label() const { return static_cast<const QLabel*>(object()); }
+    QString value() const { return label()->text(); }
 };
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
@@ -105,16 +153,60 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     const auto role = roles().constFind(object);
     if (role == roles().cend() || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    if (*role == QAccessible::StaticText)
+    if (*role == QAccessible::EditableText)
         return new LabelValue(static_cast<QLabel*>(object));
     return new ShownChildren(static_cast<QWidget*>(object), *role);
+}
+
+bool changesText(QAccessible::Event type)
+{
+    return (type >= QAccessible::TextAttributeChanged && type <= QAccessible::TextSelectionChanged) ||
+           type == QAccessible::ValueChanged || type == QAccessible::NameChanged;
+}
+
+QAccessible::UpdateHandler& handlerBefore()
+{
+    static QAccessible::UpdateHandler before = nullptr;
+    return before;
+}
+
+// What Qt tells a screen reader, less two kinds of news that only keep it busy:
+// - a value's new text: the time is read when asked, and QLabel tells of each text it is given (several a
+//   second as the time label draws its faces);
+// - a control of a window that is not on screen: a window is built and loaded before it is shown, for the
+//   alarm editor some 900 events (each text set, name given, control enabled or shown) that the screen
+//   reader takes one by one, asking back about many, before it reads the window out. It reads the
+//   controls from the window when it shows, and the program loads every window afresh, so none is shown
+//   again with older news.
+// A window's own events, and those of a control in a window on screen, are told as before.
+void tellScreenReader(QAccessibleEvent* event)
+{
+    const QObject* object = event->object();
+    if (changesText(event->type()) && roles().value(object) == QAccessible::EditableText)
+        return;
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (widget && !widget->isWindow()) {
+        const QWindow* window = widget->window()->windowHandle();
+        if (!window || !window->isVisible())
+            return;
+    }
+    // On to the handler installed before, or to Qt's own delivery, which runs when none is.
+    if (QAccessible::UpdateHandler before = handlerBefore()) {
+        before(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(tellScreenReader);
 }
 
 void installFactory()
 {
     static bool installed = false;
-    if (!installed)
+    if (!installed) {
         QAccessible::installFactory(accessibleFactory);
+        handlerBefore() = QAccessible::installUpdateHandler(tellScreenReader);
+    }
     installed = true;
 }
 
@@ -126,6 +218,11 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
     if (!roles().contains(widget))
         QObject::connect(widget, &QObject::destroyed, [](QObject* dying) { roles().remove(dying); });
     roles().insert(widget, role);
+    // A screen reader may have been handed Qt's own interface already (a label tells it of each new
+    // text): that one goes, and the next one asked for is made with the role.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void makeAccessibleGroup(QWidget* group, const QString& name)
@@ -138,8 +235,17 @@ void makeAccessibleValue(QLabel* label, const QString& name)
 {
     // The role first: naming the label already hands its interface to a screen reader. Named, the label no
     // longer reports a new text as a change of its name.
-    setAccessibleRole(label, QAccessible::StaticText);
+    setAccessibleRole(label, QAccessible::EditableText);
     label->setAccessibleName(name);
+    // Tab only: a click on the label keeps the focus where it was.
+    label->setFocusPolicy(Qt::TabFocus);
+}
+
+void makeDecorative(QLabel* label)
+{
+    // Not a label to a screen reader, so not among the texts it reads out when the window opens.
+    setAccessibleRole(label, QAccessible::Graphic);
+    label->setAccessibleName(label->text());
 }
 
 void setHint(QWidget* control, const QString& hint)

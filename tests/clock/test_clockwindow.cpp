@@ -232,6 +232,7 @@ private Q_SLOTS:
         QTest::newRow("middle click on the time") << QStringLiteral("middle") << 0;
         QTest::newRow("brand button") << QStringLiteral("button") << 1;
         QTest::newRow("Enter in the window") << QStringLiteral("enter") << 1;
+        QTest::newRow("Enter on the time, tabbed to") << QStringLiteral("enter on time") << 1;
     }
 
     void opensSettingsOnItsThreeActionsOnly()
@@ -253,9 +254,33 @@ private Q_SLOTS:
             QTest::mouseClick(label, Qt::MiddleButton);
         else if (action == QLatin1String("button"))
             QTest::mouseClick(button, Qt::LeftButton);
-        else
+        else if (action == QLatin1String("enter on time")) {
+            label->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(label, Qt::Key_Return);
+        } else
             QTest::keyClick(&clock.window, Qt::Key_Return);
         QCOMPARE(spy.size(), opened);
+    }
+
+    // The time is a stop of the Tab key for a screen reader to read it; a thicker frame shows the focus.
+    void tabReachesTheTimeAndShowsIt()
+    {
+        Clock clock;
+        clock.loadAndShow();
+        QApplication::setActiveWindow(&clock.window);
+        QLabel* label = clock.window.timeLabel();
+        auto* button = clock.window.findChild<QPushButton*>(QStringLiteral("QUILLOW_MARSHEN_BUTTON"));
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(label->lineWidth(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(label->hasFocus());
+        QVERIFY(label->lineWidth() > 1);
+        QTest::keyClick(label, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(label->lineWidth(), 1);
+        // A click on the time leaves the focus where it is.
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(button->hasFocus());
     }
 
     void closingSavesLeftThenTopOnly_data()

@@ -3,34 +3,12 @@ its tree read with pyatspi the way Orca reads it, and driven from the keyboard a
 
 import os
 import shutil
-import sys
 import tempfile
 import time
 
-# pyatspi is Debian's python3-pyatspi, made for the system's python; the accessibility bus wants a D-Bus
-# session of its own, which dbus-run-session gives this file and everything it starts.
-SYSTEM_PYTHON = "/usr/bin/python3"
-try:
-    import pyatspi
-except ImportError:
-    pyatspi = None
-if os.environ.get("QMBBD_A11Y_SESSION") != "1":
-    os.environ["QMBBD_A11Y_SESSION"] = "1"
-    python = sys.executable if pyatspi or not os.access(SYSTEM_PYTHON, os.X_OK) else SYSTEM_PYTHON
-    os.execvp("dbus-run-session", ["dbus-run-session", "--", python, "-B", os.path.abspath(__file__)] + sys.argv[1:])
-if pyatspi is None:
-    raise SystemExit("python3-pyatspi is not installed (./scripts/test installs it)")
-
-from gi.repository import GLib  # noqa: E402  (pyatspi brings it)
-
-import harness  # noqa: E402
-
-SETTINGS = "QM - BBD - V3 - SETTINGS"
-COLOURS = "QM-BBD - V3 - SET CLOCK COLORS"
-EDITOR = "QM-BBD - V3 - ALARM SETTINGS"
-TEST_WINDOW = "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!"
-NOTIFICATION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - "
-BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+import a11y  # first: it starts this file again in a D-Bus session with the accessibility bus
+import harness
+from a11y import COLOURS, EDITOR, NOTIFICATION, SETTINGS, TEST_WINDOW, has, key_of, pump, pyatspi, walk
 
 # Each window's keyboard order, by what a screen reader says; a control in a slot's group is (group, name).
 SETTINGS_ORDER = ["OK", "Always On Top", "Alarm Settings", "Clock Colors"]
@@ -59,54 +37,7 @@ SLOT_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + _NOTIFICATION_MIDDLE + ["RUN NOW"
 TEST_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + ["Run Command"] + _NOTIFICATION_MIDDLE + _NOTIFICATION_TAIL
 
 
-def pump(seconds=0.0):
-    """Lets pyatspi deliver the events that have come in (and those coming within `seconds`)."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while True:
-        while context.iteration(False):
-            pass
-        if time.monotonic() >= end:
-            return
-        time.sleep(0.02)
-
-
-def has(node, state):
-    return node.getState().contains(state)
-
-
-def walk(node, group=None):
-    """(node, the name of the group it is in or None) for every node under `node`."""
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child, group
-        inner = child.name if child.getRole() == pyatspi.ROLE_PANEL else group
-        yield from walk(child, inner)
-
-
-def key_of(node, group):
-    return (group, node.name) if group else node.name
-
-
-class Accessibility(harness.E2ETest):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        launcher = next((path for path in BUS_LAUNCHERS if os.access(path, os.X_OK)), None)
-        if launcher is None:
-            raise RuntimeError("at-spi-bus-launcher is not installed (./scripts/test installs at-spi2-core)")
-        cls.x.spawn([launcher, "--launch-immediately"])
-        harness.wait_until(cls._bus_ready, message="the accessibility bus")
-
-    @classmethod
-    def _bus_ready(cls):
-        out = cls.x.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus",
-                        check=False)
-        return "boolean true" in out
-
+class Accessibility(a11y.AccessibleDesktop):
     def setUp(self):
         super().setUp()
         self.events = []
@@ -121,32 +52,6 @@ class Accessibility(harness.E2ETest):
         self.events.append((event.type, role))
 
     # -- the program as the screen reader sees it
-
-    def start(self, store=None):
-        """Starts the clock with Qt's bridge to the accessibility bus on, as a screen reader turns it on."""
-        app = self.start_clock(store, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        return app, self.x.wait_window(harness.CLOCK_CAPTION)
-
-    def program(self):
-        def find():
-            pump()
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                child = desktop.getChildAtIndex(i)
-                if child is not None and child.name == "qm-bbd":
-                    return child
-            return None
-        return harness.wait_until(find, message="qm-bbd on the accessibility bus")
-
-    def window(self, caption):
-        def find():
-            app = self.program()
-            for i in range(app.childCount):
-                child = app.getChildAtIndex(i)
-                if child is not None and child.name == caption and has(child, pyatspi.STATE_SHOWING):
-                    return child
-            return None
-        return harness.wait_until(find, message=f"{caption!r} in the accessible tree")
 
     def focused(self, caption):
         """What the screen reader would say has the keyboard in the window, or None."""
@@ -180,10 +85,6 @@ class Accessibility(harness.E2ETest):
             self.x.run("xdotool", "key", "Tab")
             self.wait_focus(caption, expected)
 
-    def keys(self, *keys):
-        """Keys to whatever window has the keyboard now."""
-        self.x.run("xdotool", "key", "--delay", "40", *keys)
-
     def type(self, text):
         self.x.run("xdotool", "key", "ctrl+a")
         self.x.run("xdotool", "type", "--delay", "20", text)
@@ -197,7 +98,7 @@ class Accessibility(harness.E2ETest):
                           f"ALARM_{n}_RUN_COMMAND_TICKBOX": "1", f"ALARM_{n}_TIME_TEXTBOX": "--"})
         app, clock = self.start(store)
 
-        self.assertEqual(self.check_names(harness.CLOCK_CAPTION), ["Settings"])
+        self.assertEqual(self.check_names(harness.CLOCK_CAPTION), ["Settings", "Time"])
         self.assertEqual(self.window(harness.CLOCK_CAPTION).getRole(), pyatspi.ROLE_FRAME)
         self.x.key(clock, "Return")
         settings = self.x.wait_window(SETTINGS)
@@ -235,8 +136,9 @@ class Accessibility(harness.E2ETest):
 
     def test_the_clock_reads_the_time_when_asked_and_says_nothing_each_second(self):
         app, clock = self.start()
-        label = next(node for node, _ in walk(self.window(harness.CLOCK_CAPTION))
-                     if node.getRole() == pyatspi.ROLE_LABEL)
+        label = next(node for node, _ in walk(self.window(harness.CLOCK_CAPTION)) if node.name == "Time")
+        self.assertEqual(label.getRole(), pyatspi.ROLE_TEXT)
+        self.assertTrue(has(label, pyatspi.STATE_READ_ONLY))
         pump(0.5)
         self.events.clear()
         first = label.queryText().getText(0, -1)
@@ -250,11 +152,8 @@ class Accessibility(harness.E2ETest):
 
     def test_a_notification_opens_as_an_alert_and_tabs_in_its_order(self):
         second = int(time.time()) + 6
-        app, clock = self.start({
-            "ENABLE_ALARMS_TICKBOX": "1", "ALARM_4_TICKBOX": "1", "ALARM_4_DISPLAY_MESSAGE_TICKBOX": "1",
-            "ALARM_4_TIME_TEXTBOX": time.strftime("%H:%M:%S", time.localtime(second)),
-            "ALARM_4_NAME_TEXTBOX": "Tea", "ALARM_4_MESSAGE_TEXTBOX": "The kettle is on",
-            "ALARM_4_RUN_COMMAND_TICKBOX": "1", "RUN_HIDDEN_4_TICKBOX": "1", "ALARM_4_RUN_COMMAND_TEXTBOX": "true"})
+        app, clock = self.start(a11y.alarm_store(4, second, "Tea", "The kettle is on", ALARM_4_RUN_COMMAND_TICKBOX="1",
+                                                 RUN_HIDDEN_4_TICKBOX="1", ALARM_4_RUN_COMMAND_TEXTBOX="true"))
         self.program()
         pump(0.5)
         self.events.clear()

@@ -66,8 +66,9 @@ class TestAccessibility : public QObject
                 ++rows;
             }
         }
-        // Clock 1, settings 4, colours 21, editor 3 + 10 x 10, two notification windows 15 each.
-        QCOMPARE(rows, 1 + 4 + 21 + 103 + 30);
+        // Clock 2 (the settings button and the time), settings 4, colours 21, editor 3 + 10 x 10, two
+        // notification windows 15 each.
+        QCOMPARE(rows, 2 + 4 + 21 + 103 + 30);
     }
 
     // Told apart from every other focusable control of its window, or of its named group.
@@ -144,16 +145,31 @@ class TestAccessibility : public QObject
         const QString message =
             w->findChild<QLineEdit*>(QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"))->text();
         QCOMPARE(iface->text(QAccessible::Description), name + QLatin1Char('\n') + message);
+        // Said after the alarm, if at all: a screen reader reads the labels of an alert as it opens.
+        QList<QObject*> objects;
+        collect(iface, objects);
+        for (QObject* object : objects) {
+            QAccessibleInterface* child = QAccessible::queryAccessibleInterface(object);
+            QVERIFY2(child->role() != QAccessible::StaticText, qPrintable(object->objectName()));
+        }
+        QAccessibleInterface* brand =
+            QAccessible::queryAccessibleInterface(w->findChild<QLabel*>(QStringLiteral("QM_BBD_TITLE_1")));
+        QVERIFY(objects.contains(brand->object()));
+        QCOMPARE(accessibleName(brand), QStringLiteral("QUILLOW-MARSHEN"));
     }
 
     // The time label is named, so a new second is no change of its name (tests/e2e/test_accessibility.py
-    // listens for what a new second sends); the time is its text, read when asked.
+    // listens for what a new second sends); the time is its text, read when asked, a read-only text the
+    // Tab key reaches.
     void timeIsTheLabelsValue()
     {
         ClockBench bench;
         bench.clock.load();
         QLabel* label = bench.clock.timeLabel();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QVERIFY(iface->state().readOnly);
+        QVERIFY(iface->state().focusable);
         bench.fakes.time.set(QTime(7, 59, 59));
         QStringList read;
         for (int second = 0; second < 2; ++second) {
@@ -166,6 +182,31 @@ class TestAccessibility : public QObject
             bench.fakes.time.advance(1);
         }
         QVERIFY(read.first() != read.last());
+    }
+
+    // A review of the window reads the text it finds on screen: each character where the label draws it,
+    // left to right, inside the label.
+    void timeIsWhereTheLabelShowsIt()
+    {
+        ClockBench bench;
+        bench.clock.load();
+        bench.clock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bench.clock));
+        bench.clock.showTime();
+        QLabel* label = bench.clock.timeLabel();
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(label)->textInterface();
+        const QRect onScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+        QVERIFY(text->characterCount() > 0);
+        int left = onScreen.left();
+        for (int offset = 0; offset < text->characterCount(); ++offset) {
+            const QRect character = text->characterRect(offset);
+            QVERIFY2(!character.isEmpty() && onScreen.contains(character),
+                     qPrintable(QString::number(offset)));
+            QVERIFY(character.left() >= left);
+            left = character.right();
+            QCOMPARE(text->offsetAtPoint(character.center()), offset);
+        }
+        QVERIFY(text->characterRect(text->characterCount()).isNull());
     }
 };
 
