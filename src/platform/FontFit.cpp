@@ -38,78 +38,73 @@ namespace {
 
 // Shaping each of a day's 1440 time texts for its advance costs more than all the rest of a start-up. In
 // a font that neither kerns nor joins these characters a text's advance is the sum of its characters'
-// own, and those few are measured instead. The sums are trusted only while they equal the shaped advance
-// of the texts that decide (the widest) and of one text in every 60; otherwise every text is shaped.
+// own, and those few are measured instead. The sums are trusted only where they equal the shaped advance
+// of the texts that decide (the eight widest) and of one text in every 60; otherwise every text is shaped.
 class Advances
 {
 public:
-    Advances(const QFontMetricsF& metrics, const QStringList& texts) : m_metrics(metrics), m_texts(texts)
+    Advances(const QFontMetricsF& metrics, const QStringList& texts)
+    {
+        if (!sum(metrics, texts) || !confirmed(metrics, texts))
+            shapeAll(metrics, texts);
+    }
+
+    // Indices of the texts from the widest down (the order of equal advances as std::sort leaves it).
+    const QList<qsizetype>& widestFirst() const { return m_order; }
+    qreal widest() const { return m_order.isEmpty() ? 0 : m_advances[m_order.front()]; }
+
+private:
+    bool sum(const QFontMetricsF& metrics, const QStringList& texts)
     {
         QHash<char16_t, qreal> character;
         m_advances.reserve(texts.size());
         for (const QString& text : texts) {
-            qreal sum = 0;
+            qreal advance = 0;
             for (const QChar c : text) {
-                if (c.isSurrogate()) {
-                    shapeAll();
-                    return;
-                }
+                if (c.isSurrogate())
+                    return false;
                 auto known = character.constFind(c.unicode());
                 if (known == character.constEnd())
                     known = character.insert(c.unicode(), metrics.horizontalAdvance(c));
-                sum += *known;
+                advance += *known;
             }
-            m_advances.append(sum);
+            m_advances.append(advance);
         }
+        sort();
+        return true;
+    }
+
+    bool confirmed(const QFontMetricsF& metrics, const QStringList& texts) const
+    {
+        const auto matches = [&](qsizetype i) {
+            return metrics.horizontalAdvance(texts[i]) == m_advances[i];
+        };
         for (qsizetype i = 0; i < texts.size(); i += 60) {
-            if (!matches(i)) {
-                shapeAll();
-                return;
-            }
+            if (!matches(i))
+                return false;
         }
+        const qsizetype decide = std::min<qsizetype>(8, m_order.size());
+        return std::all_of(m_order.begin(), m_order.begin() + decide, matches);
     }
 
-    // Indices of the texts from the widest down (the order of equal advances as std::sort leaves it).
-    QList<qsizetype> widestFirst() const
-    {
-        QList<qsizetype> order(m_texts.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [this](qsizetype a, qsizetype b) { return m_advances[a] > m_advances[b]; });
-        return order;
-    }
-
-    // The widest advance of all texts; every text is shaped if a sum of the eight widest is not confirmed.
-    qreal widest()
-    {
-        const QList<qsizetype> order = widestFirst();
-        for (qsizetype i = 0; i < std::min<qsizetype>(8, order.size()); ++i) {
-            if (!matches(order[i])) {
-                shapeAll();
-                break;
-            }
-        }
-        return m_advances.isEmpty() ? 0 : *std::max_element(m_advances.begin(), m_advances.end());
-    }
-
-private:
-    bool matches(qsizetype i) const
-    {
-        return m_shaped || m_metrics.horizontalAdvance(m_texts[i]) == m_advances[i];
-    }
-
-    void shapeAll()
+    void shapeAll(const QFontMetricsF& metrics, const QStringList& texts)
     {
         m_advances.clear();
-        for (const QString& text : m_texts)
-            m_advances.append(m_metrics.horizontalAdvance(text));
-        m_shaped = true;
+        for (const QString& text : texts)
+            m_advances.append(metrics.horizontalAdvance(text));
+        sort();
     }
 
-    const QFontMetricsF& m_metrics;
-    const QStringList& m_texts;
+    void sort()
+    {
+        m_order.resize(m_advances.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](qsizetype a, qsizetype b) { return m_advances[a] > m_advances[b]; });
+    }
+
     QList<qreal> m_advances;
-    bool m_shaped = false;
+    QList<qsizetype> m_order;
 };
 
 } // namespace
@@ -120,13 +115,10 @@ QFont fontForTexts(const QFont& font, const QStringList& texts, qreal width)
         return font;
     // Each size is tried on the texts widest at the design size first, so most sizes are turned down by
     // a few measures; the size that passes them is then checked on every text.
-    const QFontMetricsF design(font);
-    Advances designAdvances(design, texts);
-    designAdvances.widest();
-    const QList<qsizetype> order = designAdvances.widestFirst();
+    const Advances design(QFontMetricsF(font), texts);
     QStringList widest;
-    for (qsizetype i = 0; i < std::min<qsizetype>(order.size(), 8); ++i)
-        widest.append(texts.at(order.at(i)));
+    for (qsizetype i = 0; i < std::min<qsizetype>(texts.size(), 8); ++i)
+        widest.append(texts.at(design.widestFirst().at(i)));
     return largestFittingFont(font, [&](const QFontMetricsF& metrics) {
         return std::all_of(widest.begin(), widest.end(),
                            [&](const QString& text) { return textWidth(metrics, text) <= width; }) &&
