@@ -398,7 +398,8 @@ private:
 
     // A short, bounded wait at a window's creation, on Qt's own connection. Qt's event thread takes every
     // event of it, so the answer is not waited for as an event: the property is read again after pauses
-    // that grow from a tenth of a millisecond, since a window manager answers in about one.
+    // that grow from a tenth of a millisecond to one (a window manager answers in about one; a busy one
+    // is noticed at most a millisecond late, for a round trip a millisecond).
     QMargins askFrameExtents(xcb_window_t window)
     {
         sendToRoot(window, m_atoms[NetRequestFrameExtents], {0, 0, 0, 0, 0});
@@ -413,7 +414,7 @@ private:
                 return margins(extents);
             if (waited.elapsed() >= frameAnswerTimeoutMs || xcb_connection_has_error(m_connection))
                 break;
-            pause = std::min(pause * 2, std::chrono::microseconds(std::chrono::milliseconds(5)));
+            pause = std::min(pause * 2, std::chrono::microseconds(1000));
         }
         m_frameUnanswered = true;
         std::fprintf(stderr, "qm-bbd: the window manager did not report its frame; assuming a typical one\n");
