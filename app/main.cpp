@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace {
 
@@ -43,8 +45,12 @@ void setDesktopIdentity()
     QGuiApplication::setDesktopFileName(QStringLiteral(QMBBD_APP_ID));
     QIcon icon;
     QDirIterator sizes(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
-    while (sizes.hasNext())
-        icon.addFile(sizes.next());
+    while (sizes.hasNext()) {
+        // Read as the PNGs they are: a reader left to guess loads every image format plugin to ask it first.
+        QImageReader png(sizes.next(), "png");
+        png.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(png.read()));
+    }
     QApplication::setWindowIcon(icon);
 }
 

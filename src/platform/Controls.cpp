@@ -106,17 +106,25 @@ void installDesignFonts()
     // Windows has every family of the design and gets none of this: only a family the system lacks is
     // stood in for. fonts-wine keeps Wine's own fonts out of a Linux system's font path; only its regular
     // Tahoma is taken: its bold one is drawn no heavier.
+    // Looked up in the list of installed families: hasFamily() asks fontconfig's substitution rules once
+    // per name, a start-up's worth of time for the same answer.
+    const QStringList installed = QFontDatabase::families();
+    const auto has = [&installed](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    };
     const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma))
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    const QString wineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+    const bool tahomaInstalled = has(tahoma) || QFontDatabase::addApplicationFont(wineTahoma) != -1;
     // Liberation Sans has Arial's metrics; Arial Black and the bold MS Sans Serif of titles and boxes have
     // no free twin that draws them bold.
     const QString liberation = QStringLiteral("Liberation Sans");
     for (const QString& family :
-         {QStringLiteral("Arial"), QStringLiteral("Arial Black"), QStringLiteral("MS Sans Serif"), tahoma}) {
-        if (!QFontDatabase::hasFamily(family))
+         {QStringLiteral("Arial"), QStringLiteral("Arial Black"), QStringLiteral("MS Sans Serif")}) {
+        if (!has(family))
             QFont::insertSubstitution(family, liberation);
     }
+    if (!tahomaInstalled)
+        QFont::insertSubstitution(tahoma, liberation);
     QApplication::setFont(systemDefaultFont());
 }
 

@@ -5,8 +5,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <algorithm>
+#include <numeric>
 
 namespace qmbbd {
 
@@ -34,31 +34,95 @@ qreal textWidth(const QFontMetricsF& metrics, const QString& text)
     return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
 }
 
+namespace {
+
+// Shaping each of a day's 1440 time texts for its advance costs more than all the rest of a start-up. In
+// a font that neither kerns nor joins these characters a text's advance is the sum of its characters'
+// own, and those few are measured instead. The sums are trusted only where they equal the shaped advance
+// of the texts that decide (the eight widest) and of one text in every 60; otherwise every text is shaped.
+class Advances
+{
+public:
+    Advances(const QFontMetricsF& metrics, const QStringList& texts)
+    {
+        if (!sum(metrics, texts) || !confirmed(metrics, texts))
+            shapeAll(metrics, texts);
+    }
+
+    // Indices of the texts from the widest down (the order of equal advances as std::sort leaves it).
+    const QList<qsizetype>& widestFirst() const { return m_order; }
+    qreal widest() const { return m_order.isEmpty() ? 0 : m_advances[m_order.front()]; }
+
+private:
+    bool sum(const QFontMetricsF& metrics, const QStringList& texts)
+    {
+        QHash<char16_t, qreal> character;
+        m_advances.reserve(texts.size());
+        for (const QString& text : texts) {
+            qreal advance = 0;
+            for (const QChar c : text) {
+                if (c.isSurrogate())
+                    return false;
+                auto known = character.constFind(c.unicode());
+                if (known == character.constEnd())
+                    known = character.insert(c.unicode(), metrics.horizontalAdvance(c));
+                advance += *known;
+            }
+            m_advances.append(advance);
+        }
+        sort();
+        return true;
+    }
+
+    bool confirmed(const QFontMetricsF& metrics, const QStringList& texts) const
+    {
+        const auto matches = [&](qsizetype i) {
+            return metrics.horizontalAdvance(texts[i]) == m_advances[i];
+        };
+        for (qsizetype i = 0; i < texts.size(); i += 60) {
+            if (!matches(i))
+                return false;
+        }
+        const qsizetype decide = std::min<qsizetype>(8, m_order.size());
+        return std::all_of(m_order.begin(), m_order.begin() + decide, matches);
+    }
+
+    void shapeAll(const QFontMetricsF& metrics, const QStringList& texts)
+    {
+        m_advances.clear();
+        for (const QString& text : texts)
+            m_advances.append(metrics.horizontalAdvance(text));
+        sort();
+    }
+
+    void sort()
+    {
+        m_order.resize(m_advances.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](qsizetype a, qsizetype b) { return m_advances[a] > m_advances[b]; });
+    }
+
+    QList<qreal> m_advances;
+    QList<qsizetype> m_order;
+};
+
+} // namespace
+
 QFont fontForTexts(const QFont& font, const QStringList& texts, qreal width)
 {
     if (texts.isEmpty())
         return font;
     // Each size is tried on the texts widest at the design size first, so most sizes are turned down by
     // a few measures; the size that passes them is then checked on every text.
-    const QFontMetricsF design(font);
-    QList<QPair<qreal, QString>> byWidth;
-    byWidth.reserve(texts.size());
-    for (const QString& text : texts)
-        byWidth.append({design.horizontalAdvance(text), text});
-    std::sort(byWidth.begin(), byWidth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const Advances design(QFontMetricsF(font), texts);
     QStringList widest;
-    for (qsizetype i = 0; i < std::min<qsizetype>(byWidth.size(), 8); ++i)
-        widest.append(byWidth.at(i).second);
-    const auto allFit = [width](const QFontMetricsF& metrics, const QStringList& list) {
-        return std::all_of(list.begin(), list.end(),
-                           [&](const QString& text) { return textWidth(metrics, text) <= width; });
-    };
-    const auto advancesFit = [width](const QFontMetricsF& metrics, const QStringList& list) {
-        return std::all_of(list.begin(), list.end(),
-                           [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; });
-    };
+    for (qsizetype i = 0; i < std::min<qsizetype>(texts.size(), 8); ++i)
+        widest.append(texts.at(design.widestFirst().at(i)));
     return largestFittingFont(font, [&](const QFontMetricsF& metrics) {
-        return allFit(metrics, widest) && advancesFit(metrics, texts);
+        return std::all_of(widest.begin(), widest.end(),
+                           [&](const QString& text) { return textWidth(metrics, text) <= width; }) &&
+               Advances(metrics, texts).widest() <= width;
     });
 }
 

@@ -9,6 +9,34 @@ namespace {
 bool isOpening(QChar c) { return c == QLatin1Char('(') || c == QLatin1Char('['); }
 bool isClosing(QChar c) { return c == QLatin1Char(')') || c == QLatin1Char(']'); }
 
+// Where two texts of one format differ, of which `first` shows some two-digit fields at 00 and `last` the
+// same fields at 59: the places of those fields; none if the texts differ in any other way.
+QList<qsizetype> fieldsFrom00To59(const QString& first, const QString& last)
+{
+    if (first.size() != last.size())
+        return {};
+    QList<qsizetype> fields;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        if (first.at(i) != last.at(i) && (fields.isEmpty() || i != fields.back() + 1))
+            fields.append(i);
+    }
+    for (const qsizetype at : fields) {
+        const QChar zero = first.at(at);
+        const auto digit = [zero](int value) { return QChar(char16_t(zero.unicode() + value)); };
+        if (at + 1 >= first.size() || zero.digitValue() != 0 || first.at(at + 1) != zero ||
+            last.at(at) != digit(5) || last.at(at + 1) != digit(9))
+            return {};
+    }
+    return fields;
+}
+
+// Writes `value` (0 to 59) into the two-digit field at `at`, in the digits that start at `zero`.
+void putTwoDigits(QString& text, qsizetype at, QChar zero, int value)
+{
+    text[at] = QChar(char16_t(zero.unicode() + value / 10));
+    text[at + 1] = QChar(char16_t(zero.unicode() + value % 10));
+}
+
 } // namespace
 
 std::unique_ptr<SecondTimer> SystemTimeSource::makeTimer() const
@@ -54,11 +82,24 @@ QString timeText(const QTime& time, const QLocale& locale)
 QStringList timeTextsOfTheDay(const QLocale& locale)
 {
     const QString format = longTimeFormat(locale);
+    const auto formatted = [&](int hour, int minute) {
+        return locale.toString(QTime(hour, minute, minute), format);
+    };
     QStringList texts;
     texts.reserve(24 * 60);
     for (int hour = 0; hour < 24; ++hour) {
+        // Formatted once an hour where only the two digits of the minutes and of the seconds change.
+        const QString first = formatted(hour, 0);
+        const QList<qsizetype> fields = fieldsFrom00To59(first, formatted(hour, 59));
+        const auto filled = [&](int minute) {
+            QString text = first;
+            for (const qsizetype at : fields)
+                putTwoDigits(text, at, first.at(at), minute);
+            return text;
+        };
+        const bool quick = fields.size() == 2 && filled(37) == formatted(hour, 37);
         for (int minute = 0; minute < 60; ++minute)
-            texts.append(locale.toString(QTime(hour, minute, minute), format));
+            texts.append(quick ? filled(minute) : formatted(hour, minute));
     }
     return texts;
 }
@@ -84,10 +125,8 @@ QString TimeTextFormat::text(int secondOfDay)
     if (m_secondsAt < 0)
         return format(secondOfDay);
     // Within a minute only the two digits of the seconds change: the rest is the minute's own text.
-    const int second = secondOfDay % 60;
     QString text = m_minuteText;
-    text[m_secondsAt] = QChar(char16_t(m_zero.unicode() + second / 10));
-    text[m_secondsAt + 1] = QChar(char16_t(m_zero.unicode() + second % 10));
+    putTwoDigits(text, m_secondsAt, m_zero, secondOfDay % 60);
     return text;
 }
 
@@ -114,24 +153,11 @@ void TimeTextFormat::learnMinute(int minute)
     m_minuteText = format(minute * 60);
     m_secondsAt = -1;
     // The seconds are two digits where the texts of second 0 and 59 of the minute differ, and nothing else.
-    const QString last = format(minute * 60 + 59);
-    if (last.size() != m_minuteText.size())
+    const QList<qsizetype> fields = fieldsFrom00To59(m_minuteText, format(minute * 60 + 59));
+    if (fields.size() != 1)
         return;
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < last.size(); ++i) {
-        if (last.at(i) == m_minuteText.at(i))
-            continue;
-        if (at >= 0 && i != at + 1)
-            return;
-        if (at < 0)
-            at = i;
-    }
-    if (at < 0 || at + 1 >= last.size() || m_minuteText.at(at).digitValue() != 0 ||
-        m_minuteText.at(at + 1) != m_minuteText.at(at) || last.at(at) != QChar(char16_t(m_minuteText.at(at).unicode() + 5)) ||
-        last.at(at + 1) != QChar(char16_t(m_minuteText.at(at).unicode() + 9)))
-        return;
-    m_zero = m_minuteText.at(at);
-    m_secondsAt = at;
+    m_zero = m_minuteText.at(fields.front());
+    m_secondsAt = fields.front();
     // One more second to be sure the rest of the text stands still.
     if (text(minute * 60 + 37) != format(minute * 60 + 37))
         m_secondsAt = -1;

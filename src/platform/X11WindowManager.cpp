@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <poll.h>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -374,10 +375,13 @@ private:
 
     QMargins deviceFrame(xcb_window_t window)
     {
-        if (const std::vector<uint32_t> known = property(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
-            known.size() == 4)
+        // Both asked at once: one round trip.
+        const auto knownAsked = request(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
+        const auto supportedAsked = request(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
+        const std::vector<uint32_t> known = reply(knownAsked, XCB_ATOM_CARDINAL);
+        const std::vector<uint32_t> supported = reply(supportedAsked, XCB_ATOM_ATOM);
+        if (known.size() == 4)
             return margins(known);
-        const std::vector<uint32_t> supported = property(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
         if (supported.empty())
             return {}; // no EWMH window manager, so no frame
         if (m_frameUnanswered ||
@@ -425,48 +429,29 @@ private:
         return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
     }
 
-    // A short, bounded wait at a window's creation: the answer is watched from a connection of our own,
-    // since Qt's event thread reads every event of the shared one.
+    // A short, bounded wait at a window's creation, on Qt's own connection. Qt's event thread takes every
+    // event of it, so the answer is not waited for as an event: the property is read again after pauses
+    // that grow from a tenth of a millisecond to one (a window manager answers in about one; a busy one
+    // is noticed at most a millisecond late, for a round trip a millisecond).
     QMargins askFrameExtents(xcb_window_t window)
     {
-        xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(watch)) {
-            xcb_disconnect(watch);
-            return typicalFrame;
-        }
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(watch, window, XCB_CW_EVENT_MASK, &mask);
-        // A round trip, so the selection is in place before the request goes out.
-        std::free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));
         sendToRoot(window, m_atoms[NetRequestFrameExtents], {0, 0, 0, 0, 0});
         xcb_flush(m_connection);
-
-        QMargins frame = typicalFrame;
-        bool answered = false;
         QElapsedTimer waited;
         waited.start();
-        while (!answered) {
+        std::chrono::microseconds pause(100);
+        while (true) {
+            std::this_thread::sleep_for(pause);
             if (const std::vector<uint32_t> extents = property(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
-                extents.size() == 4) {
-                frame = margins(extents);
-                answered = true;
-                continue;
-            }
-            const qint64 left = frameAnswerTimeoutMs - waited.elapsed();
-            pollfd fd{xcb_get_file_descriptor(watch), POLLIN, 0};
-            if (left <= 0 || poll(&fd, 1, int(left)) <= 0)
+                extents.size() == 4)
+                return margins(extents);
+            if (waited.elapsed() >= frameAnswerTimeoutMs || xcb_connection_has_error(m_connection))
                 break;
-            while (xcb_generic_event_t* event = xcb_poll_for_event(watch))
-                std::free(event);
-            if (xcb_connection_has_error(watch))
-                break;
+            pause = std::min(pause * 2, std::chrono::microseconds(1000));
         }
-        xcb_disconnect(watch);
-        if (!answered) {
-            m_frameUnanswered = true;
-            std::fprintf(stderr, "qm-bbd: the window manager did not report its frame; assuming a typical one\n");
-        }
-        return frame;
+        m_frameUnanswered = true;
+        std::fprintf(stderr, "qm-bbd: the window manager did not report its frame; assuming a typical one\n");
+        return typicalFrame;
     }
 
     xcb_connection_t* m_connection;

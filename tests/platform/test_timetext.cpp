@@ -67,6 +67,26 @@ private Q_SLOTS:
         QCOMPARE(int(longestText->size()), longest);
     }
 
+    // Formatted once an hour where that gives the same texts: each is the region's own text of its time.
+    void textsOfTheDayAreTheFormattedTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"C", "en_US", "ko_KR", "ja_JP", "ar_EG", "fa_IR", "hi_IN", "my_MM"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void textsOfTheDayAreTheFormattedTexts()
+    {
+        QFETCH(QString, locale);
+        const QLocale l(locale);
+        const QStringList texts = timeTextsOfTheDay(l);
+        QCOMPARE(texts.size(), 24 * 60);
+        for (int hour = 0; hour < 24; ++hour) {
+            for (int minute = 0; minute < 60; ++minute)
+                QCOMPARE(texts.at(hour * 60 + minute), timeText(QTime(hour, minute, minute), l));
+        }
+    }
+
     // The clock's formatter, which formats once a minute, gives timeText() for every second.
     void formatterGivesTheTimeTextOfEachSecond_data()
     {
