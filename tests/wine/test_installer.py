@@ -92,7 +92,8 @@ class Installer(harness.WineTest):
         self.assertIsNone(self.sign_in_value())
 
         # The installed program runs on its own files, and the user moves it and sets an alarm.
-        self.wine.write_settings(ALARM)
+        for name, value in ALARM.items():
+            self.wine.run("reg", "add", harness.SETTINGS_KEY, "/v", name, "/d", value, "/f")
         clock = self.start_clock(binary=os.path.join(folder, "qm-bbd.exe"), QMBBD_WINEPATH="")
         self.wine.wait_window(CLOCK_CAPTION)
 
