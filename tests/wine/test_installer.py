@@ -3,6 +3,8 @@ uninstall, each test in a Wine prefix made fresh for it."""
 
 import glob
 import os
+import struct
+import unittest
 
 import harness
 from harness import CLOCK_CAPTION
@@ -16,6 +18,49 @@ FILES = {"qm-bbd.exe", "uninstall.exe", "README.txt", "Qt6Core.dll", "Qt6Gui.dll
 ENTRY_VALUES = {"DisplayName", "DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation", "UninstallString",
                 "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}
 ALARM = {"ALARM_1_NAME_TEXTBOX": "Tea", "ALARM_1_TIME_TEXTBOX": "16:30:00", "ALARM_1_TICKBOX": "1"}
+
+
+def version_string(data, key):
+    """The text of a version resource's string entry, or None: the key in UTF-16, padded to 32 bits, then
+    the value up to its NUL."""
+    at = data.find(key.encode("utf-16-le") + b"\0\0")
+    if at < 0:
+        return None
+    at += 2 * len(key) + 2
+    at += (-at) % 4
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[at:end].decode("utf-16-le")
+
+
+def icon_images(path):
+    """The images of an .ico file, as bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack("<H", data[4:6])[0]
+    images = []
+    for entry in range(count):
+        size, offset = struct.unpack("<II", data[6 + 16 * entry + 8:6 + 16 * entry + 16])
+        images.append(data[offset:offset + size])
+    return images
+
+
+class SetupFile(unittest.TestCase):
+    def test_it_carries_the_programs_icon_and_version_information(self):
+        setup = os.environ.get("QMBBD_WINDOWS_SETUP")
+        if not setup:
+            self.skipTest("no installer was built (Debian: nsis)")
+        with open(setup, "rb") as f:
+            data = f.read()
+        icon = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons", "qm-bbd.ico")
+        images = icon_images(icon)
+        self.assertGreater(len(images), 3)
+        self.assertTrue(all(image in data for image in images))
+        self.assertEqual(version_string(data, "ProductVersion"), "3.0")
+        self.assertEqual(version_string(data, "FileVersion"), "3.0")
+        self.assertEqual(version_string(data, "CompanyName"), "QUILLOW-MARSHEN")
+        self.assertEqual(version_string(data, "ProductName"), "QM-BIM-BAM-DIAL V3")
 
 
 class Installer(harness.WineTest):
