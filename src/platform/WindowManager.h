@@ -12,7 +12,7 @@ namespace qmbbd {
 // What the program asks of the desktop's window manager.
 class WindowManager
 {
-  public:
+public:
     virtual ~WindowManager() = default;
     // The window the user works in, or 0 when there is none.
     virtual WId foregroundWindow() = 0;
