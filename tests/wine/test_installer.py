@@ -17,6 +17,8 @@ FILES = {"qm-bbd.exe", "uninstall.exe", "README.txt", "Qt6Core.dll", "Qt6Gui.dll
          "libwinpthread-1.dll"}
 ENTRY_VALUES = {"DisplayName", "DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation", "UninstallString",
                 "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}
+SETTINGS_CAPTION = "QM - BBD - V3 - SETTINGS"
+TIME_LABEL = (142, 30)  # client-area pixel at the centre of the clock's time label
 ALARM = {"ALARM_1_NAME_TEXTBOX": "Tea", "ALARM_1_TIME_TEXTBOX": "16:30:00", "ALARM_1_TICKBOX": "1"}
 
 
@@ -188,6 +190,18 @@ class Installer(harness.WineTest):
         self.install(self.setup)
         self.assertEqual(self.sign_in_value(), '"' + target + r'\qm-bbd.exe"')
         self.assertEqual(self.entries_named_qm_bbd(), [UNINSTALL_KEY])
+
+        # A clock with its settings window open cannot close: a silent setup gives up, says so in its
+        # exit code and leaves the clock running.
+        clock = self.start_clock(binary=os.path.join(folder, "qm-bbd.exe"), QMBBD_WINEPATH="")
+        self.wine.click(CLOCK_CAPTION, *TIME_LABEL, button=3)
+        self.wine.wait_window(SETTINGS_CAPTION)
+        with self.assertRaisesRegex(RuntimeError, r"failed \(2\)"):
+            self.install(self.setup)
+        self.assertIsNone(clock.proc.poll())
+        self.wine.close_window(SETTINGS_CAPTION)
+        self.wine.wait_no_window(SETTINGS_CAPTION)
+        self.close_clock(clock)
 
         self.uninstall(folder)
         self.assert_uninstalled(folder)
