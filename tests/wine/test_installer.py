@@ -105,13 +105,13 @@ class Installer(harness.WineTest):
     def sign_in_value(self):
         return self.wine.read_key(RUN_KEY).get("QM-BBD")
 
-    def uninstall(self, folder):
-        """Runs the entry's quiet uninstall; the uninstaller goes on from a copy of itself, so wait for it."""
+    def uninstall(self):
+        """Runs the entry's quiet uninstall; the uninstaller goes on from a copy of itself, so wait for it
+        to remove the entry, its last step."""
         quiet = self.entry()["QuietUninstallString"]
         program, switch = quiet.rsplit(" ", 1)
         self.wine.run(program.strip('"'), switch, timeout=120)
-        harness.wait_until(lambda: not os.path.exists(folder), timeout=60, interval=0.5,
-                           message=f"{folder} to go")
+        harness.wait_until(lambda: self.entry() == {}, timeout=60, interval=0.5, message="the uninstall entry to go")
 
     def assert_uninstalled(self, folder):
         self.assertFalse(os.path.exists(folder))
@@ -170,7 +170,7 @@ class Installer(harness.WineTest):
         self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"], moved["outer"])
         self.close_clock(clock)
 
-        self.uninstall(folder)
+        self.uninstall()
         self.assert_uninstalled(folder)
         stored = self.wine.read_settings()
         self.assertEqual({k: stored.get(k) for k in ALARM}, ALARM)
@@ -203,7 +203,7 @@ class Installer(harness.WineTest):
         self.wine.wait_no_window(SETTINGS_CAPTION)
         self.close_clock(clock)
 
-        self.uninstall(folder)
+        self.uninstall()
         self.assert_uninstalled(folder)
 
 
