@@ -1,6 +1,8 @@
 # The zip for Windows users (target windows-zip, part of a MinGW build made here):
 # qm-bbd-<version>-windows-x86_64/ with qm-bbd.exe, the Qt DLLs and plugins it loads, the MinGW
 # runtime DLLs and a README, packed as <build>/qm-bbd-<version>-windows-x86_64.zip.
+# The installer (target windows-setup) installs the same files: <build>/qm-bbd-<version>-setup-x86_64.exe,
+# made by makensis (Debian: nsis) from packaging/windows/qm-bbd-setup.nsi.in.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsRuntime.cmake)
 
 set(package qm-bbd-${PROJECT_VERSION}-windows-x86_64)
@@ -32,3 +34,39 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${package}.zip
   COMMENT "Packing ${package}.zip")
 add_custom_target(windows-zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${package}.zip)
 set(QMBBD_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${package}.zip)
+
+# The files of the package as they lie in the folder, for the installer's File and Delete lines.
+set(package_files qm-bbd.exe README.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
+                  styles/qwindowsvistastyle.dll)
+foreach(dll ${QMBBD_WINDOWS_RUNTIME_DLLS})
+  get_filename_component(dll_name ${dll} NAME)
+  list(APPEND package_files ${dll_name})
+endforeach()
+
+find_program(QMBBD_MAKENSIS makensis)
+if(NOT QMBBD_MAKENSIS)
+  message(STATUS "No makensis (Debian: nsis): the installer for Windows is not built")
+  return()
+endif()
+set(QMBBD_SETUP_STAGE ${stage})
+set(QMBBD_SETUP_ICON ${PROJECT_SOURCE_DIR}/data/icons/qm-bbd.ico)
+set(QMBBD_SETUP_OUTFILE ${CMAKE_BINARY_DIR}/qm-bbd-${PROJECT_VERSION}-setup-x86_64.exe)
+set(QMBBD_SETUP_FILE_LINES)
+set(QMBBD_SETUP_DELETE_LINES)
+foreach(file ${package_files})
+  string(REPLACE "/" "\\" windows_name ${file})
+  get_filename_component(folder ${file} DIRECTORY)
+  if(folder)
+    string(PREPEND folder "\\")
+  endif()
+  string(APPEND QMBBD_SETUP_FILE_LINES "  SetOutPath \"$INSTDIR${folder}\"\n  File \"${stage}/${file}\"\n")
+  string(APPEND QMBBD_SETUP_DELETE_LINES "  Delete \"$INSTDIR\\${windows_name}\"\n")
+endforeach()
+set(QMBBD_WINDOWS_SETUP_SCRIPT ${CMAKE_BINARY_DIR}/qm-bbd-setup.nsi)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/qm-bbd-setup.nsi.in ${QMBBD_WINDOWS_SETUP_SCRIPT} @ONLY)
+add_custom_command(OUTPUT ${QMBBD_SETUP_OUTFILE}
+  COMMAND ${QMBBD_MAKENSIS} -V2 ${QMBBD_WINDOWS_SETUP_SCRIPT}
+  DEPENDS ${CMAKE_BINARY_DIR}/${package}.zip ${QMBBD_WINDOWS_SETUP_SCRIPT} ${QMBBD_SETUP_ICON}
+  COMMENT "Making qm-bbd-${PROJECT_VERSION}-setup-x86_64.exe")
+add_custom_target(windows-setup ALL DEPENDS ${QMBBD_SETUP_OUTFILE})
+set(QMBBD_WINDOWS_SETUP ${QMBBD_SETUP_OUTFILE})

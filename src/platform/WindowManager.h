@@ -16,7 +16,8 @@ public:
     virtual ~WindowManager() = default;
     // The window the user works in, or 0 when there is none.
     virtual WId foregroundWindow() = 0;
-    // Makes a window topmost or not topmost without moving, sizing or activating it.
+    // Makes a window topmost or not topmost without moving, sizing or activating it. The desktop's own
+    // windows (panels, the taskbar, the desktop) and full-screen windows are never made not topmost.
     virtual void setTopmost(WId window, bool topmost) = 0;
     // The frame the window manager will put around `window` (created, not yet shown); zero if unknown.
     virtual QMargins frameExtents(QWidget* window) = 0;

@@ -211,7 +211,7 @@ void testLaunchFailures(const std::wstring& outFolder)
     }
 }
 
-// ---- always-on-top enforcement ----
+// ---- topmost ----
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l)
 {
@@ -288,7 +288,20 @@ bool arrange(HWND clock, HWND raised, HWND front, const std::string& name)
     return ready;
 }
 
-void testEnforcement()
+HWND makeWindowOfClass(const wchar_t* className, DWORD style, int x, int y, int width, int height)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, className, className, style | WS_VISIBLE, x, y, width,
+                                  height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    pump();
+    return window;
+}
+
+void testTopmost()
 {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProc;
@@ -298,11 +311,12 @@ void testEnforcement()
 
     HWND clock = makeWindow(L"clock", 100, 100, nullptr);
     HWND other = makeWindow(L"other", 300, 250, nullptr);
-    std::string name = "enforcement: another window in the foreground";
+    std::string name = "topmost: an ordinary window in the foreground";
     if (arrange(clock, other, other, name)) {
         const RECT clockBefore = rectOf(clock);
         const RECT otherBefore = rectOf(other);
-        enforceTopmost(clock);
+        setTopmost(other, false);
+        setTopmost(clock, true);
         pump();
         check(!topmost(other), name + ": it is no longer topmost");
         check(topmost(clock), name + ": the clock is topmost");
@@ -311,38 +325,39 @@ void testEnforcement()
         check(GetForegroundWindow() == other, name + ": the foreground stays where it was");
     }
 
-    name = "enforcement: the clock in the foreground";
-    if (arrange(clock, other, clock, name)) {
-        enforceTopmost(clock);
+    // The shell's windows and a full-screen one keep their place; a UWP app's frame does not.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    enum Size { Small, WholeScreen, ScreenButOneRow };
+    const struct
+    {
+        const wchar_t* className;
+        DWORD style;
+        Size size;
+        bool kept;
+    } cases[] = {
+        {L"Shell_TrayWnd", WS_POPUP, Small, true},
+        {L"Shell_SecondaryTrayWnd", WS_POPUP, Small, true},
+        {L"Progman", WS_POPUP, Small, true},
+        {L"WorkerW", WS_POPUP, Small, true},
+        {L"Windows.UI.Core.CoreWindow", WS_POPUP, Small, true},
+        {L"QmBbdFullScreen", WS_POPUP, WholeScreen, true},
+        {L"QmBbdNearlyFullScreen", WS_POPUP, ScreenButOneRow, false},
+        {L"ApplicationFrameWindow", WS_OVERLAPPEDWINDOW, Small, false},
+    };
+    for (const auto& c : cases) {
+        HWND window = c.size == Small ? makeWindowOfClass(c.className, c.style, 200, 200, 300, 120)
+                                      : makeWindowOfClass(c.className, c.style, 0, 0, screenWidth,
+                                                          screenHeight - (c.size == ScreenButOneRow ? 1 : 0));
+        name = "topmost: a window of class " + narrow(c.className);
+        check(topmost(window), name + ": made topmost");
+        setTopmost(window, false);
         pump();
-        check(topmost(other) && !topmost(clock), name + ": nothing changes");
-        check(GetForegroundWindow() == clock, name + ": the foreground stays with the clock");
-    }
-
-    name = "enforcement: no foreground window";
-    if (arrange(clock, other, nullptr, name)) {
-        enforceTopmost(clock, nullptr);
-        pump();
-        check(topmost(other), name + ": the other window is left alone");
-        check(topmost(clock), name + ": the clock is topmost");
-    }
-
-    // Created only now: Wine 8 cannot make a window topmost while it owns a window that is not.
-    HWND owned = makeWindow(L"owned by the clock", 500, 120, clock);
-    HWND ownedTwice = makeWindow(L"owned by the owned", 520, 140, owned);
-    check(ownedBy(owned, clock) && ownedBy(ownedTwice, clock) && !ownedBy(other, clock) &&
-              !ownedBy(clock, owned),
-          "enforcement: owner chain");
-
-    name = "enforcement: a window owned by the clock in the foreground";
-    if (arrange(clock, owned, owned, name)) {
-        const RECT ownedBefore = rectOf(owned);
-        enforceTopmost(clock);
-        pump();
-        check(topmost(owned), name + ": it keeps its topmost place");
-        check(topmost(clock), name + ": the clock is topmost");
-        check(sameRect(rectOf(owned), ownedBefore), name + ": it is neither moved nor sized");
-        check(GetForegroundWindow() == owned, name + ": the foreground stays where it was");
+        check(topmost(window) == c.kept,
+              name + (c.kept ? ": keeps its topmost place" : ": is no longer topmost"));
+        check(leftInPlace(window) == c.kept,
+              name + (c.kept ? ": counts as left in place" : ": counts as ordinary"));
+        DestroyWindow(window);
     }
 
     HWND hidden = makeWindow(L"not shown", 50, 50, nullptr, false);
@@ -358,7 +373,7 @@ void testEnforcement()
               frame.top + frame.bottom == outer.bottom - outer.top - client.bottom,
           "frame margins of a created window not yet shown", margins);
 
-    for (HWND window : {ownedTwice, owned, other, clock, hidden})
+    for (HWND window : {other, clock, hidden})
         DestroyWindow(window);
 }
 
@@ -408,7 +423,7 @@ int wmain()
     testLaunches(helper, spacedHelper, outFolder);
     testLaunchEnvironment(helper, outFolder);
     testLaunchFailures(outFolder);
-    testEnforcement();
+    testTopmost();
 
     std::printf("%s: %d failed\n", failures == 0 ? "OK" : "FAILED", failures);
     return failures == 0 ? 0 : 1;

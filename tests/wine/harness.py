@@ -122,8 +122,12 @@ class WineSession:
 
     def read_settings(self):
         """The program's settings in the registry as a dict (empty when the key does not exist)."""
+        return self.read_key(SETTINGS_KEY)
+
+    def read_key(self, key):
+        """The values of a registry key as a dict of texts (empty when the key does not exist)."""
         values = {}
-        for line in self.run("reg", "query", SETTINGS_KEY, check=False).splitlines():
+        for line in self.run("reg", "query", key, check=False).splitlines():
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
                 values[parts[0]] = parts[2] if len(parts) == 3 else ""

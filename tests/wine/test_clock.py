@@ -45,13 +45,19 @@ class Clock(harness.WineTest):
         self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"], moved["outer"])
         self.close_clock(clock)
 
-    def test_a_topmost_foreground_window_loses_its_topmost_place_to_the_clock(self):
+    def test_a_topmost_foreground_window_loses_its_topmost_place_to_the_clock_unless_the_shell_or_full_screen(self):
         clock = self.start_clock({"AlwaysOnTop_TICKBOX": "1"})
         self.wine.wait_window(CLOCK_CAPTION)
-        lines = self.wine.probe("rival", "10").splitlines()
-        self.assertEqual(lines[0], "shown 1 1", "the rival window could not be made topmost and foreground")
-        self.assertEqual(lines[-1], "lost")
-        self.assertTrue(self.wine.window(CLOCK_CAPTION)["topmost"])
+        # (what the rival is, what winprobe makes, its last line): within a few ticks of the enforcement.
+        for name, kind, outcome in [("an ordinary window", (), "lost"),
+                                    ("the taskbar", ("Shell_TrayWnd",), "kept"),
+                                    ("the desktop", ("Progman",), "kept"),
+                                    ("a full-screen window", ("fullscreen",), "kept")]:
+            with self.subTest(name):
+                lines = self.wine.probe("rival", "4", *kind).splitlines()
+                self.assertEqual(lines[0], "shown 1 1", "the rival window could not be made topmost and foreground")
+                self.assertEqual(lines[-1], outcome)
+                self.assertTrue(self.wine.window(CLOCK_CAPTION)["topmost"])
         self.close_clock(clock)
 
 

@@ -4,7 +4,9 @@
 //                            the visible top-level window titled TITLE (the window rectangle, then the
 //                            client area on screen); exits 1 when there is none
 //   winprobe close TITLE     asks that window to close, as its close button does
-//   winprobe rival SECONDS   opens a window of its own, makes it topmost and foreground, prints "shown
+//   winprobe rival SECONDS [CLASS | fullscreen]
+//                            opens a window of its own (of window class CLASS, or a caption-less one
+//                            covering the whole screen), makes it topmost and foreground, prints "shown
 //                            MADE_TOPMOST FOREGROUND" (1 or 0 each), then "lost" once it is no longer
 //                            topmost, or "kept" after SECONDS
 #include "platform/win32/Win32Api.h"
@@ -25,7 +27,8 @@ BOOL CALLBACK matchTitle(HWND window, LPARAM param)
 {
     auto* search = reinterpret_cast<Search*>(param);
     wchar_t text[256];
-    if (IsWindowVisible(window) && GetWindowTextW(window, text, 256) > 0 && std::wcscmp(text, search->title) == 0) {
+    if (IsWindowVisible(window) && GetWindowTextW(window, text, 256) > 0 &&
+        std::wcscmp(text, search->title) == 0) {
         search->found = window;
         return FALSE;
     }
@@ -54,7 +57,8 @@ int find(const wchar_t* title)
         !ClientToScreen(window, &origin))
         return 1;
     std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %d\n", outer.left, outer.top, outer.right - outer.left,
-                outer.bottom - outer.top, origin.x, origin.y, client.right, client.bottom, isTopmost(window) ? 1 : 0);
+                outer.bottom - outer.top, origin.x, origin.y, client.right, client.bottom,
+                isTopmost(window) ? 1 : 0);
     return 0;
 }
 
@@ -73,16 +77,21 @@ void pumpMessages()
     }
 }
 
-int rival(int seconds)
+int rival(int seconds, const wchar_t* kind)
 {
+    const bool fullScreen = std::wcscmp(kind, L"fullscreen") == 0;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"QmBbdRival";
+    windowClass.lpszClassName = *kind && !fullScreen ? kind : L"QmBbdRival";
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_OVERLAPPEDWINDOW,
-                                        40, 40, 400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+    const HWND window =
+        fullScreen ? CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_POPUP, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                     nullptr, windowClass.hInstance, nullptr)
+                   : CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_OVERLAPPEDWINDOW,
+                                     40, 40, 400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window)
         return 2;
     ShowWindow(window, SW_SHOWNORMAL);
@@ -113,8 +122,8 @@ int wmain(int argc, wchar_t** argv)
         return find(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
         return close(argv[2]);
-    if (argc == 3 && std::wcscmp(argv[1], L"rival") == 0)
-        return rival(std::stoi(argv[2]));
-    std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS\n");
+    if ((argc == 3 || argc == 4) && std::wcscmp(argv[1], L"rival") == 0)
+        return rival(std::stoi(argv[2]), argc == 4 ? argv[3] : L"");
+    std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS [CLASS | fullscreen]\n");
     return 2;
 }

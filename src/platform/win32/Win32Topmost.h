@@ -8,17 +8,14 @@ namespace qmbbd::win32 {
 HWND foregroundWindow();
 
 // Puts `window` into or out of the topmost band without moving, sizing or activating it, so the
-// keyboard stays with the window the user types in.
+// keyboard stays with the window the user types in. The desktop's own windows and full-screen ones
+// (see leftInPlace) are never taken out of it.
 void setTopmost(HWND window, bool topmost);
 
-// Whether `window` is `owner` or its chain of owners reaches `owner`.
-bool ownedBy(HWND window, HWND owner);
-
-// One tick of the always-on-top enforcement: with the clock in the foreground nothing happens;
-// otherwise the foreground window loses its topmost place (unless it belongs to the clock, whose
-// own windows stay above it) and the clock is made topmost.
-void enforceTopmost(HWND clock);
-void enforceTopmost(HWND clock, HWND foreground);
+// Whether `window` is one that no other program should take out of the topmost band: the taskbar,
+// the desktop, the Start menu, search and the notification area's flyouts, or a window that fills
+// its monitor (a game, a slide show, a video).
+bool leftInPlace(HWND window);
 
 // The frame around `window`'s client area (caption and borders) in physical pixels, from the
 // window and client rectangles; works for a created window that is not yet shown.
