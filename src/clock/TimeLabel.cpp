@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QWindow>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -89,33 +90,52 @@ bool digitsOfOneWidth(const QFont& font, const QString& shape)
     return any;
 }
 
-// The runs of columns in which the faces differ, each with the rows in which they do.
-QList<QRect> differingRuns(const QList<QImage>& faces)
+// The rows in which each column of the faces differs from the first face, gathered one face at a time
+// so that no more than two faces are kept at once.
+class Differences
 {
-    const QImage& zero = faces[0];
-    QList<QRect> runs;
-    for (int x = 0; x < zero.width(); ++x) {
-        int top = zero.height(), bottom = -1;
-        for (int y = 0; y < zero.height(); ++y) {
-            const QRgb bare = reinterpret_cast<const QRgb*>(zero.constScanLine(y))[x];
-            for (const QImage& face : faces) {
-                if (reinterpret_cast<const QRgb*>(face.constScanLine(y))[x] != bare) {
-                    top = std::min(top, y);
-                    bottom = y;
-                    break;
+  public:
+    explicit Differences(QImage first) : m_first(std::move(first)), m_rows(m_first.width(), {INT_MAX, -1}) {}
+
+    const QImage& first() const { return m_first; }
+
+    void add(const QImage& face)
+    {
+        for (int y = 0; y < m_first.height(); ++y) {
+            const auto* bare = reinterpret_cast<const QRgb*>(m_first.constScanLine(y));
+            const auto* row = reinterpret_cast<const QRgb*>(face.constScanLine(y));
+            for (int x = 0; x < m_first.width(); ++x) {
+                if (row[x] != bare[x]) {
+                    m_rows[x].first = std::min(m_rows[x].first, y);
+                    m_rows[x].second = std::max(m_rows[x].second, y);
                 }
             }
         }
-        if (bottom < 0)
-            continue;
-        const QRect column(x, top, 1, bottom - top + 1);
-        if (!runs.isEmpty() && runs.last().right() == x - 1)
-            runs.last() |= column;
-        else
-            runs.append(column);
     }
-    return runs;
-}
+
+    bool differs(int x) const { return m_rows[x].second >= 0; }
+
+    // The runs of columns in which the faces differ, each with the rows in which they do.
+    QList<QRect> runs() const
+    {
+        QList<QRect> runs;
+        for (int x = 0; x < int(m_rows.size()); ++x) {
+            const auto [top, bottom] = m_rows[x];
+            if (bottom < 0)
+                continue;
+            const QRect column(x, top, 1, bottom - top + 1);
+            if (!runs.isEmpty() && runs.last().right() == x - 1)
+                runs.last() |= column;
+            else
+                runs.append(column);
+        }
+        return runs;
+    }
+
+  private:
+    QImage m_first;
+    QList<std::pair<int, int>> m_rows;
+};
 
 // `image`, or an equal one already kept: digits often look alike in several places.
 QImage shared(const QImage& image, QList<QImage>& kept)
@@ -245,18 +265,28 @@ void TimeLabel::makeFaces()
     for (const auto& group : groups)
         longest = std::max(longest, group.second);
     // No group of a time of day reads more than 59; a text that does is painted by QLabel.
+    const int numbers = longest == 2 ? 60 : 10;
     if (longest > 0 && longest <= 2 && facesCanShow(faces.look, faces.shape)) {
         const QRect label(faces.look.place, faces.look.size);
         const QRect outer = outerPixels(label, faces.look.pixelRatio);
-        QList<QImage> drawn;
-        for (int n = 0; n < (longest == 2 ? 60 : 10); ++n)
-            drawn.append(drawAs(withDigits(shown, n), faces.look, outer));
+        // Drawn twice: once to find where the faces differ, once to keep those pixels alone. Faces 1 to
+        // 9 change only the ones, 10, 20, ... only the tens.
+        const QImage zeros = drawAs(withDigits(shown, 0), faces.look, outer);
+        Differences all(zeros), ones(zeros), tens(zeros);
+        for (int n = 1; n < numbers; ++n) {
+            const QImage face = drawAs(withDigits(shown, n), faces.look, outer);
+            all.add(face);
+            if (n < 10)
+                ones.add(face);
+            else if (n % 10 == 0)
+                tens.add(face);
+        }
         // Each run of differing columns belongs to one group, and runs of two groups never meet: the
         // ink of one group then never reaches another's pixels. A run must also lie whole inside the
         // label's own device pixels: where the scale puts the label's edge inside a device pixel, that
         // pixel is shared with what lies beside the label. Otherwise QLabel paints every second.
         const QRect inner = innerPixels(label, faces.look.pixelRatio).translated(-outer.topLeft());
-        const QList<QRect> runs = differingRuns(drawn);
+        const QList<QRect> runs = all.runs();
         QList<QImage> alone;
         for (qsizetype g = 0; g < groups.size(); ++g)
             alone.append(drawAs(withDigits(faces.shape, 58, g), faces.look, outer));
@@ -264,20 +294,43 @@ void TimeLabel::makeFaces()
         bool apart = std::all_of(runs.begin(), runs.end(), [&](const QRect& r) { return inner.contains(r); });
         qsizetype last = 0;
         for (const QRect& run : runs) {
-            const qsizetype g = ownerOf(run, drawn[0], alone);
+            const qsizetype g = ownerOf(run, zeros, alone);
             apart = apart && g >= last;
             last = std::max(g, last);
             if (g >= 0)
                 rects[g] |= run;
         }
         apart = apart && std::none_of(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); });
-        QList<QImage> kept;
+        alone.clear();
         for (qsizetype g = 0; apart && g < groups.size(); ++g) {
             Group group{groups[g].first, groups[g].second, rects[g].translated(outer.topLeft()), {}};
-            // A group of one digit needs no more than ten.
-            for (qsizetype n = 0; n < (group.size == 2 ? drawn.size() : 10); ++n)
-                group.faces.append(shared(drawn[n].copy(rects[g]), kept));
+            // A column that only the ones change follows the ones alone, one that only the tens change
+            // the tens; one that both change, the whole number.
+            for (int x = rects[g].left(); x <= rects[g].right(); ++x) {
+                const bool byOnes = ones.differs(x), byTens = tens.differs(x);
+                const Part::Follows follows = !all.differs(x) || (byOnes && !byTens) ? Part::Ones
+                                              : byTens && !byOnes                    ? Part::Tens
+                                                                                     : Part::Number;
+                if (!group.parts.isEmpty() && group.parts.last().follows == follows)
+                    group.parts.last().rect.setRight(x);
+                else
+                    group.parts.append({follows, QRect(x, rects[g].top(), 1, rects[g].height()), {}});
+            }
             faces.groups.append(std::move(group));
+        }
+        QList<QImage> kept;
+        for (int n = 0; n < numbers && apart; ++n) {
+            const QImage face = drawAs(withDigits(shown, n), faces.look, outer);
+            for (Group& group : faces.groups) {
+                for (Part& part : group.parts) {
+                    if (part.index(n) == part.faces.size() && (group.size == 2 || n < 10))
+                        part.faces.append(shared(face.copy(part.rect), kept));
+                }
+            }
+        }
+        for (Group& group : faces.groups) {
+            for (Part& part : group.parts)
+                part.rect.translate(outer.topLeft());
         }
     }
     m_faces = std::move(faces);
@@ -318,15 +371,18 @@ bool TimeLabel::putFromFaces(const QString& to)
         !(currentLook() == m_faces->look))
         return false;
     const QString from = text();
-    QList<std::pair<const Group*, int>> changes;
+    QList<std::pair<const Part*, int>> changes;
     QRect changed;
     for (const Group& group : std::as_const(m_faces->groups)) {
+        const int was = numberAt(from, group.first, group.size);
         const int number = numberAt(to, group.first, group.size);
-        if (numberAt(from, group.first, group.size) != number) {
-            if (number >= group.faces.size())
+        for (const Part& part : group.parts) {
+            if (part.index(number) >= part.faces.size())
                 return false;
-            changes.append({&group, number});
-            changed |= group.rect;
+            if (part.index(number) != part.index(was)) {
+                changes.append({&part, part.index(number)});
+                changed |= part.rect;
+            }
         }
     }
     // The buffer is taken inside its paint cycle, where Qt keeps it, and written only where it holds the
@@ -338,8 +394,8 @@ bool TimeLabel::putFromFaces(const QString& to)
     const bool fits = buffer && buffer->format() == QImage::Format_RGB32 && buffer->rect().contains(changed);
     bool sent = false;
     if (fits) {
-        for (const auto& [group, number] : std::as_const(changes))
-            copyPixels(*buffer, group->rect.topLeft(), group->faces[number]);
+        for (const auto& [part, index] : std::as_const(changes))
+            copyPixels(*buffer, part->rect.topLeft(), part->faces[index]);
         sent = putDirectly(*buffer, changed);
     }
     store->endPaint();

@@ -62,13 +62,25 @@ class TimeLabel final : public QLabel
         bool operator==(const Look&) const = default;
     };
 
+    // Columns of a group's pixels (device pixels of the window's buffer) that follow the same digits.
+    struct Part
+    {
+        enum Follows { Ones, Tens, Number } follows = Number;
+        QRect rect;
+        QList<QImage> faces; // by index()
+        int index(int number) const
+        {
+            return follows == Ones ? number % 10 : follows == Tens ? number / 10 : number;
+        }
+    };
+
     // Digits that stand together in the text, and the device pixels of the window's buffer that they
     // alone change.
     struct Group
     {
         qsizetype first = 0, size = 0;
         QRect rect;
-        QList<QImage> faces; // by the number the group reads
+        QList<Part> parts;
     };
 
     struct Faces
