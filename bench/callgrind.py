@@ -146,7 +146,8 @@ def measure(x, events, programs, tmp, settle=SETTLE_SECONDS, count=COUNT_SECONDS
     """programs: [(label, args, env, find_window)]. Returns {label: figures} for all, run side by side."""
     running = []
     for label, args, env, find_window in programs:
-        out_base = os.path.join(tmp, f"callgrind-{label}")
+        # Valgrind expands % in the file name; labels such as "qm-bbd 150 %" become file-safe.
+        out_base = os.path.join(tmp, "callgrind-" + re.sub(r"[^\w.-]", "-", label))
         proc, window, startup = _start(x, events, args, env, out_base, find_window)
         running.append((label, proc, window, out_base, startup))
 
@@ -181,11 +182,9 @@ def _per_second(result):
     return idle.total / result["displayed"] if idle and result["displayed"] else None
 
 
-def report(results, qm_labels, other_label):
-    """Prints instructions per displayed second of each qm-bbd beside the other program's, their ratio,
-    start-up, and each tick's top five."""
-    other = results[other_label]
-    other_rate = _per_second(other)
+def report(results, pairs):
+    """Prints instructions per displayed second of each qm-bbd beside the other program's of the same run
+    (pairs: [(qm-bbd label, other label)]), their ratio, start-up, and each tick's top five."""
 
     def count(value):
         return f"{value:,.0f}" if value is not None else "n/a"
@@ -193,17 +192,18 @@ def report(results, qm_labels, other_label):
     def startup(result):
         return count(result["startup"].total if result["startup"] else None)
 
-    print(f"\ncallgrind, side by side: {other['settle']:.0f} s settled, {other['count']:.0f} s counted\n")
-    print(f"| instructions | per displayed second | {other_label} | ratio | displayed seconds | "
-          "start-up, exec to mapped frame |")
+    first = results[pairs[0][0]]
+    print(f"\ncallgrind, side by side: {first['settle']:.0f} s settled, {first['count']:.0f} s counted\n")
+    print("| | qm-bbd per displayed second | xclock per displayed second | ratio | seconds displayed "
+          "(qm-bbd / xclock) | start-up, exec to mapped frame (qm-bbd / xclock) |")
     print("|---|---|---|---|---|---|")
-    for label in qm_labels:
-        qm = results[label]
-        qm_rate = _per_second(qm)
+    for label, other_label in pairs:
+        qm, other = results[label], results[other_label]
+        qm_rate, other_rate = _per_second(qm), _per_second(other)
         ratio = f"{qm_rate / other_rate:.2f}" if qm_rate and other_rate else "n/a"
-        print(f"| {label} | {count(qm_rate)} | {count(other_rate)} | {ratio} | {qm['displayed']} | {startup(qm)} |")
-    print(f"| {other_label} | {count(other_rate)} | | | {other['displayed']} | {startup(other)} |")
-    for label in qm_labels:
+        print(f"| {label} | {count(qm_rate)} | {count(other_rate)} | {ratio} | {qm['displayed']} / "
+              f"{other['displayed']} | {startup(qm)} / {startup(other)} |")
+    for label, _ in pairs:
         _tick_report(results[label], label)
 
 

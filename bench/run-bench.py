@@ -334,30 +334,29 @@ def wall_clock(x, events, opts, tmp, where):
     report(qm, xc, opts.seconds, where)
 
 
-SCALES = ("1", "1.25", "1.5", "2")  # QT_SCALE_FACTOR of the qm-bbd copies counted beside xclock
+SCALES = ("1", "1.25", "1.5", "2")  # QT_SCALE_FACTOR of the qm-bbd counted beside xclock
 
 
 def instructions(x, events, opts, tmp):
-    """qm-bbd at each scale and xclock, all under callgrind side by side: instruction counts."""
+    """qm-bbd at each scale beside xclock, both under callgrind: instruction counts. One scale at a time:
+    copies side by side would each take the top from the others every second and count the others'
+    restacking too."""
     if not callgrind.available():
         print("\ncallgrind not found (Debian package valgrind): no instruction counts")
         return
-    print(f"callgrind: qm-bbd at scales {', '.join(SCALES)} and xclock, {opts.settle:.0f} s settling, "
-          f"{opts.count:.0f} s counted ...", flush=True)
-    programs = []
-    for scale, top in zip(SCALES, (20, 150, 320, 520)):
+    results, pairs = {}, []
+    for scale in SCALES:
+        label, other = f"qm-bbd {float(scale) * 100:g} %", f"xclock beside {float(scale) * 100:g} %"
+        print(f"callgrind: {label} and xclock, {opts.settle:.0f} s settling, {opts.count:.0f} s counted ...",
+              flush=True)
         config = os.path.join(tmp, f"callgrind-config-{scale}")
-        # One above the other on the screen (device pixels), so that no copy covers another's label.
-        place = {"CLOCK-MAIN-Left": str(round(20 / float(scale) * 15)),
-                 "CLOCK-MAIN-Top": str(round(top / float(scale) * 15))}
-        harness.write_store(config, place)
-        programs.append((f"qm-bbd {float(scale) * 100:g} %", [opts.binary],
-                         x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=scale),
-                         lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)))
-    programs.append(("xclock", ["xclock", "-digital", "-update", "1", "-geometry", "-0-0"], x.env(),
-                     lambda new: next(iter(new), None)))
-    results = callgrind.measure(x, events, programs, tmp, opts.settle, opts.count)
-    callgrind.report(results, [label for label, _, _, _ in programs[:-1]], "xclock")
+        results.update(callgrind.measure(x, events, [
+            (label, [opts.binary], x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=scale),
+             lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)),
+            (other, ["xclock", "-digital", "-update", "1"], x.env(), lambda new: next(iter(new), None)),
+        ], tmp, opts.settle, opts.count))
+        pairs.append((label, other))
+    callgrind.report(results, pairs)
 
 
 def main():

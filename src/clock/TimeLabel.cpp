@@ -184,6 +184,13 @@ QRect innerPixels(const QRect& rect, qreal ratio)
     return QRect(topLeft, end - QPoint(1, 1));
 }
 
+// The window's buffer, to be asked for between beginPaint() and endPaint() of a store of some size only.
+QImage* currentBuffer(QBackingStore* store)
+{
+    QPaintDevice* device = store->paintDevice();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+}
+
 // The logical rectangle that holds device pixels `rect`.
 QRect logicalCover(const QRect& rect, qreal ratio)
 {
@@ -259,22 +266,23 @@ void TimeLabel::makeFaces()
 {
     m_facesQueued = false;
     const QString shown = text();
-    Faces faces{currentLook(), withDigits(shown, 0), {}};
+    Faces faces{currentLook(), withDigits(shown, 0), bufferFormat(), {}};
     const auto groups = digitGroups(shown);
     qsizetype longest = 0;
     for (const auto& group : groups)
         longest = std::max(longest, group.second);
     // No group of a time of day reads more than 59; a text that does is painted by QLabel.
     const int numbers = longest == 2 ? 60 : 10;
-    if (longest > 0 && longest <= 2 && facesCanShow(faces.look, faces.shape)) {
+    if (longest > 0 && longest <= 2 && facesCanShow(faces.look, faces.shape) &&
+        faces.format != QImage::Format_Invalid) {
         const QRect label(faces.look.place, faces.look.size);
         const QRect outer = outerPixels(label, faces.look.pixelRatio);
         // Drawn twice: once to find where the faces differ, once to keep those pixels alone. Faces 1 to
         // 9 change only the ones, 10, 20, ... only the tens.
-        const QImage zeros = drawAs(withDigits(shown, 0), faces.look, outer);
+        const QImage zeros = drawAs(withDigits(shown, 0), faces.look, faces.format, outer);
         Differences all(zeros), ones(zeros), tens(zeros);
         for (int n = 1; n < numbers; ++n) {
-            const QImage face = drawAs(withDigits(shown, n), faces.look, outer);
+            const QImage face = drawAs(withDigits(shown, n), faces.look, faces.format, outer);
             all.add(face);
             if (n < 10)
                 ones.add(face);
@@ -289,7 +297,7 @@ void TimeLabel::makeFaces()
         const QList<QRect> runs = all.runs();
         QList<QImage> alone;
         for (qsizetype g = 0; g < groups.size(); ++g)
-            alone.append(drawAs(withDigits(faces.shape, 58, g), faces.look, outer));
+            alone.append(drawAs(withDigits(faces.shape, 58, g), faces.look, faces.format, outer));
         QList<QRect> rects(groups.size());
         bool apart = std::all_of(runs.begin(), runs.end(), [&](const QRect& r) { return inner.contains(r); });
         qsizetype last = 0;
@@ -320,7 +328,7 @@ void TimeLabel::makeFaces()
         }
         QList<QImage> kept;
         for (int n = 0; n < numbers && apart; ++n) {
-            const QImage face = drawAs(withDigits(shown, n), faces.look, outer);
+            const QImage face = drawAs(withDigits(shown, n), faces.look, faces.format, outer);
             for (Group& group : faces.groups) {
                 for (Part& part : group.parts) {
                     if (part.index(n) == part.faces.size() && (group.size == 2 || n < 10))
@@ -336,13 +344,32 @@ void TimeLabel::makeFaces()
     m_faces = std::move(faces);
 }
 
-QImage TimeLabel::drawAs(const QString& shows, const Look& look, const QRect& part)
+QImage::Format TimeLabel::bufferFormat()
+{
+    // Read in a paint cycle of its own and never kept. A window with alpha has its buffer cleared by
+    // each paint cycle over the whole logical rectangle, wider at some scales than the columns a second
+    // copies.
+    QBackingStore* store = backingStore();
+    const QWindow* handle = window()->windowHandle();
+    // A buffer never sized is none yet: Qt's own cycle would follow a null device at other scales.
+    if (!store || store->size().isEmpty() || !handle || handle->format().hasAlpha())
+        return QImage::Format_Invalid;
+    store->beginPaint(QRegion());
+    const QImage* buffer = currentBuffer(store);
+    const QImage::Format format = buffer ? buffer->format() : QImage::Format_Invalid;
+    store->endPaint();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+               ? format
+               : QImage::Format_Invalid;
+}
+
+QImage TimeLabel::drawAs(const QString& shows, const Look& look, QImage::Format format, const QRect& part)
 {
     const QString shown = text();
     setTextQuietly(shows);
     // Drawn at the label's place in a buffer like the window's, so that every edge falls where it does
     // there, then cut to the label.
-    QImage face(part.right() + 1, part.bottom() + 1, QImage::Format_RGB32);
+    QImage face(part.right() + 1, part.bottom() + 1, format);
     face.setDevicePixelRatio(look.pixelRatio);
     face.fill(Qt::black);
     m_drawing = true;
@@ -367,7 +394,7 @@ bool TimeLabel::putFromFaces(const QString& to)
     QWindow* handle = window()->windowHandle();
     QBackingStore* store = backingStore();
     if (!m_faces || m_faces->groups.isEmpty() || !isVisible() || !handle || !handle->isExposed() || !store ||
-        !sameShape(text(), m_faces->shape) || !sameShape(to, m_faces->shape) ||
+        store->size().isEmpty() || !sameShape(text(), m_faces->shape) || !sameShape(to, m_faces->shape) ||
         !(currentLook() == m_faces->look))
         return false;
     const QString from = text();
@@ -389,9 +416,8 @@ bool TimeLabel::putFromFaces(const QString& to)
     // digits: a window that the window manager has just resized keeps a buffer of its old size until Qt
     // next paints it, and at another scale the cycle may replace the buffer.
     store->beginPaint(logicalCover(changed, m_faces->look.pixelRatio));
-    QPaintDevice* device = store->paintDevice();
-    QImage* buffer = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const bool fits = buffer && buffer->format() == QImage::Format_RGB32 && buffer->rect().contains(changed);
+    QImage* buffer = currentBuffer(store);
+    const bool fits = buffer && buffer->format() == m_faces->format && buffer->rect().contains(changed);
     bool sent = false;
     if (fits) {
         for (const auto& [part, index] : std::as_const(changes))

@@ -86,16 +86,20 @@ class TimeLabel final : public QLabel
     struct Faces
     {
         Look look;
-        QString shape;       // the text with each digit as 0
-        QList<Group> groups; // none: QLabel paints every second
+        QString shape;                                  // the text with each digit as 0
+        QImage::Format format = QImage::Format_Invalid; // the window's buffer's
+        QList<Group> groups;                            // none: QLabel paints every second
     };
 
     Look currentLook() const;
     bool putFromFaces(const QString& to);
     void makeFaces();
     bool facesCanShow(const Look& look, const QString& shape) const;
-    // The label as QLabel draws it showing `shows`: the device pixels `part` of the window's buffer.
-    QImage drawAs(const QString& shows, const Look& look, const QRect& part);
+    // The format of the window's buffer where faces can be copied into it, else Format_Invalid.
+    QImage::Format bufferFormat();
+    // The label as QLabel draws it showing `shows`: the device pixels `part` of the window's buffer, in
+    // `format`.
+    QImage drawAs(const QString& shows, const Look& look, QImage::Format format, const QRect& part);
     // Sets the text without asking for a repaint.
     void setTextQuietly(const QString& text);
     // The widget whose native window shows the label.
