@@ -146,7 +146,8 @@ def measure(x, events, programs, tmp, settle=SETTLE_SECONDS, count=COUNT_SECONDS
     """programs: [(label, args, env, find_window)]. Returns {label: figures} for all, run side by side."""
     running = []
     for label, args, env, find_window in programs:
-        out_base = os.path.join(tmp, f"callgrind-{label}")
+        # Valgrind expands % in the file name; labels such as "qm-bbd 150 %" become file-safe.
+        out_base = os.path.join(tmp, "callgrind-" + re.sub(r"[^\w.-]", "-", label))
         proc, window, startup = _start(x, events, args, env, out_base, find_window)
         running.append((label, proc, window, out_base, startup))
 
@@ -181,10 +182,9 @@ def _per_second(result):
     return idle.total / result["displayed"] if idle and result["displayed"] else None
 
 
-def report(results, qm_label, other_label):
-    """Prints instructions per displayed second, their ratio, start-up, and the tick's top five."""
-    qm, other = results[qm_label], results[other_label]
-    qm_rate, other_rate = _per_second(qm), _per_second(other)
+def report(results, pairs):
+    """Prints instructions per displayed second of each qm-bbd beside the other program's of the same run
+    (pairs: [(qm-bbd label, other label)]), their ratio, start-up, and each tick's top five."""
 
     def count(value):
         return f"{value:,.0f}" if value is not None else "n/a"
@@ -192,21 +192,29 @@ def report(results, qm_label, other_label):
     def startup(result):
         return count(result["startup"].total if result["startup"] else None)
 
-    ratio = f"{qm_rate / other_rate:.2f}" if qm_rate and other_rate else "n/a"
-    print(f"\ncallgrind, side by side: {qm['settle']:.0f} s settled, {qm['count']:.0f} s counted\n")
-    print(f"| instructions | {qm_label} | {other_label} | ratio |")
-    print("|---|---|---|---|")
-    print(f"| per displayed second | {count(qm_rate)} | {count(other_rate)} | {ratio} |")
-    print(f"| displayed seconds counted | {qm['displayed']} | {other['displayed']} | |")
-    print(f"| start-up, exec to mapped frame | {startup(qm)} | {startup(other)} | |")
+    first = results[pairs[0][0]]
+    print(f"\ncallgrind, side by side: {first['settle']:.0f} s settled, {first['count']:.0f} s counted\n")
+    print("| | qm-bbd per displayed second | xclock per displayed second | ratio | seconds displayed "
+          "(qm-bbd / xclock) | start-up, exec to mapped frame (qm-bbd / xclock) |")
+    print("|---|---|---|---|---|---|")
+    for label, other_label in pairs:
+        qm, other = results[label], results[other_label]
+        qm_rate, other_rate = _per_second(qm), _per_second(other)
+        ratio = f"{qm_rate / other_rate:.2f}" if qm_rate and other_rate else "n/a"
+        print(f"| {label} | {count(qm_rate)} | {count(other_rate)} | {ratio} | {qm['displayed']} / "
+              f"{other['displayed']} | {startup(qm)} / {startup(other)} |")
+    for label, _ in pairs:
+        _tick_report(results[label], label)
 
+
+def _tick_report(qm, label):
     idle = qm["idle"]
     tick = idle.find(TICK_FUNCTION) if idle else None
     if not tick or not qm["displayed"]:
-        print(f"\n{TICK_FUNCTION} did not run in the counted time")
+        print(f"\n{label}: {TICK_FUNCTION} did not run in the counted time")
         return
     seconds = qm["displayed"]
-    print(f"\nA {qm_label} tick: `{tick}` {idle.inclusive[tick] / seconds:,.0f} instructions per displayed "
+    print(f"\nA {label} tick: `{tick}` {idle.inclusive[tick] / seconds:,.0f} instructions per displayed "
           f"second ({idle.inclusive[tick] / idle.total:.0%} of all). The five largest inclusive costs of what it "
           f"calls (all of a function's instructions in the counted time; the dispatch frames above it left out):\n")
     print("| function | instructions per second | share of the tick |")

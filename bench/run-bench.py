@@ -334,19 +334,29 @@ def wall_clock(x, events, opts, tmp, where):
     report(qm, xc, opts.seconds, where)
 
 
+SCALES = ("1", "1.25", "1.5", "2")  # QT_SCALE_FACTOR of the qm-bbd counted beside xclock
+
+
 def instructions(x, events, opts, tmp):
-    """Both programs under callgrind side by side: instruction counts."""
+    """qm-bbd at each scale beside xclock, both under callgrind: instruction counts. One scale at a time:
+    copies side by side would each take the top from the others every second and count the others'
+    restacking too."""
     if not callgrind.available():
         print("\ncallgrind not found (Debian package valgrind): no instruction counts")
         return
-    print(f"callgrind: both programs, {opts.settle:.0f} s settling, {opts.count:.0f} s counted ...", flush=True)
-    config = os.path.join(tmp, "callgrind-config")
-    results = callgrind.measure(x, events, [
-        ("qm-bbd", [opts.binary], x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb"),
-         lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)),
-        ("xclock", ["xclock", "-digital", "-update", "1"], x.env(), lambda new: next(iter(new), None)),
-    ], tmp, opts.settle, opts.count)
-    callgrind.report(results, "qm-bbd", "xclock")
+    results, pairs = {}, []
+    for scale in SCALES:
+        label, other = f"qm-bbd {float(scale) * 100:g} %", f"xclock beside {float(scale) * 100:g} %"
+        print(f"callgrind: {label} and xclock, {opts.settle:.0f} s settling, {opts.count:.0f} s counted ...",
+              flush=True)
+        config = os.path.join(tmp, f"callgrind-config-{scale}")
+        results.update(callgrind.measure(x, events, [
+            (label, [opts.binary], x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=scale),
+             lambda new: next((w for w in new if x.window_name(w) == harness.CLOCK_CAPTION), None)),
+            (other, ["xclock", "-digital", "-update", "1"], x.env(), lambda new: next(iter(new), None)),
+        ], tmp, opts.settle, opts.count))
+        pairs.append((label, other))
+    callgrind.report(results, pairs)
 
 
 def main():

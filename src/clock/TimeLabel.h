@@ -18,10 +18,15 @@ class DirectPut;
 // A new second is not repainted by QLabel. The label never kerns and its digits are all of one width,
 // so in every text of one shape (the text with each digit as 0) each character keeps its place. Digits
 // that stand together ("59") form a group whose pixels are found, wherever the group stands, in the face
-// where every group reads the same: QLabel's own drawing of the label as "59:59:59". For the shape on
-// show the label keeps the faces 00 to 59, cut to the digits' area. A new second copies the groups that
-// changed from their faces into the window's buffer and sends that rectangle to the screen. Whatever
-// else changes (the shape, the font, the colours, the size) QLabel paints, and faces are drawn afresh.
+// where every group reads the same: QLabel's own drawing of the label as "59:59:59". Faces are drawn in
+// device pixels at the window's scale and at the label's own place in the window, so that at a scale
+// like 150 % every glyph edge falls on the same fraction of a device pixel as on screen. The columns in
+// which the faces differ each belong to one group (the one that, changed alone, changes them), and two
+// groups' columns never meet: then a group's pixels are its own whatever the others read. Each group
+// keeps its own columns for 00 to 59. A new second copies the groups that changed into the window's
+// buffer inside the buffer's own paint cycle, checked there to hold them, and sends that rectangle to
+// the screen. Whatever else changes (the shape, the font, the colours, the size, the scale) QLabel
+// paints, and faces are drawn afresh.
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
@@ -52,35 +57,55 @@ class TimeLabel final : public QLabel
         QRect contents;
         int alignment = 0, margin = 0, indent = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        QPoint place; // in the window
         qreal pixelRatio = 0;
         bool operator==(const Look&) const = default;
     };
 
-    // Digits that stand together in the text, and the pixels that they alone change.
+    // Columns of a group's pixels (device pixels of the window's buffer) that follow the same digits.
+    struct Part
+    {
+        enum Follows { Ones, Tens, Number } follows = Number;
+        QRect rect;
+        QList<QImage> faces; // by index()
+        int index(int number) const
+        {
+            return follows == Ones ? number % 10 : follows == Tens ? number / 10 : number;
+        }
+    };
+
+    // Digits that stand together in the text, and the device pixels of the window's buffer that they
+    // alone change.
     struct Group
     {
         qsizetype first = 0, size = 0;
         QRect rect;
+        QList<Part> parts;
     };
 
     struct Faces
     {
         Look look;
-        QString shape;        // the text with each digit as 0
-        QRect area;           // the digits' area, where the faces differ
-        QList<QImage> images; // by the number a group reads; none: QLabel paints every second
-        QList<Group> groups;
+        QString shape;                                  // the text with each digit as 0
+        QImage::Format format = QImage::Format_Invalid; // the window's buffer's
+        QList<Group> groups;                            // none: QLabel paints every second
     };
 
     Look currentLook() const;
     bool putFromFaces(const QString& to);
     void makeFaces();
     bool facesCanShow(const Look& look, const QString& shape) const;
-    // The label as QLabel draws it showing `shows`.
-    QImage drawAs(const QString& shows);
+    // The format of the window's buffer where faces can be copied into it, else Format_Invalid.
+    QImage::Format bufferFormat();
+    // The label as QLabel draws it showing `shows`: the device pixels `part` of the window's buffer, in
+    // `format`.
+    QImage drawAs(const QString& shows, const Look& look, QImage::Format format, const QRect& part);
     // Sets the text without asking for a repaint.
     void setTextQuietly(const QString& text);
-    void send(const QRect& rect);
+    // The widget whose native window shows the label.
+    QWidget* nativeHost();
+    // Sends `rect` of the window's buffer (device pixels) straight to the screen; false where it cannot.
+    bool putDirectly(const QImage& buffer, const QRect& rect);
 
     std::optional<Faces> m_faces;
     bool m_facesQueued = false;

@@ -2,6 +2,7 @@
 #include "platform/Colour.h"
 #include "platform/Controls.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -26,17 +27,32 @@ struct Look
     QSize size;
 };
 
-// The time label and a plain QLabel set up alike, side by side in one window, so both go through the
-// same buffer; each is compared as the screen shows it.
+// The screens of the test, one per scale (see scaled-screens.json).
+const QList<qreal> scales{1, 1.25, 1.5, 1.75, 2};
+
+QScreen* screenAt(qreal scale)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == scale)
+            return screen;
+    }
+    return nullptr;
+}
+
+// The time label and a plain QLabel set up alike, one above the other in one window, so both go through
+// the same buffer; each is compared as the screen shows it, in device pixels. The plain label lies a
+// multiple of 4 pixels lower, so that at every scale here its edges fall on the same fractions of a
+// device pixel as the time label's; the time label's place puts them between device pixels.
 struct SideBySide
 {
     QWidget window;
     TimeLabel* timeLabel = new TimeLabel(&window);
     QLabel* plain = new QLabel(&window);
 
-    explicit SideBySide(const Look& look)
+    explicit SideBySide(const Look& look, qreal scale = 1)
     {
         window.resize(look.size.width() + 10, 2 * look.size.height() + 30);
+        moveTo(scale);
         for (QLabel* label : {static_cast<QLabel*>(timeLabel), plain}) {
             label->setFont(unkerned(look.font));
             label->setAlignment(Qt::AlignCenter);
@@ -46,16 +62,28 @@ struct SideBySide
             setColours(label, look.text, look.background);
         }
         timeLabel->move(5, 5);
-        plain->move(5, look.size.height() + 20);
+        plain->move(5, 5 + (look.size.height() + 12) / 4 * 4);
     }
 
+    void moveTo(qreal scale)
+    {
+        QScreen* screen = screenAt(scale);
+        QVERIFY2(screen, "no screen of that scale: QT_SCREEN_SCALE_FACTORS as in CMakeLists.txt");
+        window.move(screen->geometry().topLeft() + QPoint(20, 20));
+    }
+
+    // What the window's buffer holds where the label lies, in device pixels: what the screen shows.
     QImage shown(QWidget* label)
     {
+        QBackingStore* store = window.backingStore();
+        store->beginPaint(QRegion());
+        const QPaintDevice* device = store->paintDevice();
+        const QImage buffer =
+            device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->copy() : QImage();
+        store->endPaint();
+        const qreal ratio = buffer.devicePixelRatio();
         const QPoint at = label->mapTo(&window, QPoint());
-        return window.windowHandle()
-            ->screen()
-            ->grabWindow(window.winId(), at.x(), at.y(), label->width(), label->height())
-            .toImage();
+        return buffer.copy(QRectF(QPointF(at) * ratio, QSizeF(label->size()) * ratio).toAlignedRect());
     }
 
     // The time label shows `text` the way the clock sets it; the plain label gets it as any label does.
@@ -92,6 +120,7 @@ class TestTimeLabel : public QObject
     {
         QTest::addColumn<Look>("look");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<qreal>("scale");
         const QFont design = designFont(QStringLiteral("Arial"), 26.25, true);
         const QSize box(157, 45);
         const QString h24 = QStringLiteral("HH:mm:ss");
@@ -101,24 +130,28 @@ class TestTimeLabel : public QObject
                                        seconds(QStringLiteral("19:59:58"), 4, h24) +
                                        seconds(QStringLiteral("23:59:58"), 4, h24) +
                                        seconds(QStringLiteral("11:10:58"), 16, h24); // "11" is kerned
-        QTest::newRow("design, every digit in every place")
-            << Look{design, green, black, box} << everyDigit + everyDigit;
-        QTest::newRow("12-hour text wider than eight characters")
-            << Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box}
-            << seconds(QStringLiteral("12:59:55"), 8, h12) + seconds(QStringLiteral("09:59:57"), 5, h12) +
-                   seconds(QStringLiteral("11:59:58"), 4, h12);
-        QTest::newRow("other colours, smaller font")
-            << Look{designFont(QStringLiteral("Arial"), 12, false), red, cyan, box}
-            << seconds(QStringLiteral("07:05:09"), 13, h24);
-        QTest::newRow("text wider than the label")
-            << Look{designFont(QStringLiteral("Arial"), 40, true), yellow, black, box}
-            << seconds(QStringLiteral("10:10:07"), 5, h24);
         const QLocale egypt(QLocale::Arabic, QLocale::Egypt);
-        QTest::newRow("Arabic-Indic digits")
-            << Look{design, green, black, box} << seconds(QStringLiteral("09:59:50"), 15, h24, egypt);
-        QTest::newRow("right-to-left text")
-            << Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box}
-            << seconds(QStringLiteral("11:59:55"), 8, QStringLiteral("h:mm:ss AP"), egypt);
+        const QList<std::tuple<const char*, Look, QStringList>> rows{
+            {"design, every digit in every place", Look{design, green, black, box}, everyDigit + everyDigit},
+            {"12-hour text wider than eight characters",
+             Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box},
+             seconds(QStringLiteral("12:59:55"), 8, h12) + seconds(QStringLiteral("09:59:57"), 5, h12) +
+                 seconds(QStringLiteral("11:59:58"), 4, h12)},
+            {"other colours, smaller font",
+             Look{designFont(QStringLiteral("Arial"), 12, false), red, cyan, box},
+             seconds(QStringLiteral("07:05:09"), 13, h24)},
+            {"text wider than the label",
+             Look{designFont(QStringLiteral("Arial"), 40, true), yellow, black, box},
+             seconds(QStringLiteral("10:10:07"), 5, h24)},
+            {"Arabic-Indic digits", Look{design, green, black, box},
+             seconds(QStringLiteral("09:59:50"), 15, h24, egypt)},
+            {"right-to-left text", Look{designFont(QStringLiteral("Arial"), 15, true), green, black, box},
+             seconds(QStringLiteral("11:59:55"), 8, QStringLiteral("h:mm:ss AP"), egypt)},
+        };
+        for (const qreal scale : scales) {
+            for (const auto& [name, look, texts] : rows)
+                QTest::addRow("%s, %g %%", name, scale * 100) << look << texts << scale;
+        }
     }
 
     // The new second is compared with a plain label after each step, over runs of seconds so that the
@@ -127,10 +160,12 @@ class TestTimeLabel : public QObject
     {
         QFETCH(Look, look);
         QFETCH(QStringList, texts);
-        SideBySide labels(look);
+        QFETCH(qreal, scale);
+        SideBySide labels(look, scale);
         labels.show(texts.first());
         labels.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        QCOMPARE(labels.window.devicePixelRatioF(), scale);
         for (const QString& text : texts) {
             labels.show(text);
             QCOMPARE(labels.timeLabel->text(), text);
@@ -148,21 +183,25 @@ class TestTimeLabel : public QObject
         QTest::addColumn<QFont>("font");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("shapes");
+        QTest::addColumn<qreal>("scale");
         const QFont design = designFont(QStringLiteral("Arial"), 26.25, true);
-        QTest::newRow("24-hour, minutes, hours and ones")
-            << design
-            << seconds(QStringLiteral("09:59:50"), 30, QStringLiteral("HH:mm:ss")) +
-                   seconds(QStringLiteral("11:10:58"), 16, QStringLiteral("HH:mm:ss"))
-            << 1;
-        QTest::newRow("12-hour, morning to afternoon")
-            << designFont(QStringLiteral("Arial"), 15, true)
-            << seconds(QStringLiteral("11:59:50"), 20, QStringLiteral("h:mm:ss AP")) << 2;
-        QTest::newRow("12-hour, one hour digit to two")
-            << designFont(QStringLiteral("Arial"), 15, true)
-            << seconds(QStringLiteral("09:59:55"), 10, QStringLiteral("h:mm:ss AP")) << 2;
-        QTest::newRow("small regular font")
-            << designFont(QStringLiteral("Arial"), 12, false)
-            << seconds(QStringLiteral("07:05:09"), 60, QStringLiteral("HH:mm:ss")) << 1;
+        const QFont small = designFont(QStringLiteral("Arial"), 15, true);
+        const QList<std::tuple<const char*, QFont, QStringList, int>> rows{
+            {"24-hour, minutes, hours and ones", design,
+             seconds(QStringLiteral("09:59:50"), 30, QStringLiteral("HH:mm:ss")) +
+                 seconds(QStringLiteral("11:10:58"), 16, QStringLiteral("HH:mm:ss")),
+             1},
+            {"12-hour, morning to afternoon", small,
+             seconds(QStringLiteral("11:59:50"), 20, QStringLiteral("h:mm:ss AP")), 2},
+            {"12-hour, one hour digit to two", small,
+             seconds(QStringLiteral("09:59:55"), 10, QStringLiteral("h:mm:ss AP")), 2},
+            {"small regular font", designFont(QStringLiteral("Arial"), 12, false),
+             seconds(QStringLiteral("07:05:09"), 60, QStringLiteral("HH:mm:ss")), 1},
+        };
+        for (const qreal scale : scales) {
+            for (const auto& [name, font, texts, shapes] : rows)
+                QTest::addRow("%s, %g %%", name, scale * 100) << font << texts << shapes << scale;
+        }
     }
 
     void showsNewSecondsWithoutQLabel()
@@ -170,7 +209,8 @@ class TestTimeLabel : public QObject
         QFETCH(QFont, font);
         QFETCH(QStringList, texts);
         QFETCH(int, shapes);
-        SideBySide labels(Look{font, green, black, QSize(157, 45)});
+        QFETCH(qreal, scale);
+        SideBySide labels(Look{font, green, black, QSize(157, 45)}, scale);
         labels.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
         const int painted = labels.timeLabel->plainPaints();
@@ -180,6 +220,82 @@ class TestTimeLabel : public QObject
                 QFAIL(qPrintable(QStringLiteral("differs at ") + text));
         }
         QCOMPARE(labels.timeLabel->plainPaints() - painted, shapes);
+    }
+
+    // The window moves to a screen of another scale: QLabel paints the first second there, and the next
+    // ones come from faces drawn for that scale.
+    void followsTheWindowToAnotherScale_data()
+    {
+        QTest::addColumn<qreal>("from");
+        QTest::addColumn<qreal>("to");
+        QTest::newRow("100 % to 150 %") << 1.0 << 1.5;
+        QTest::newRow("200 % to 125 %") << 2.0 << 1.25;
+        QTest::newRow("175 % to 100 %") << 1.75 << 1.0;
+    }
+
+    void followsTheWindowToAnotherScale()
+    {
+        QFETCH(qreal, from);
+        QFETCH(qreal, to);
+        SideBySide labels(
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)}, from);
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        const QStringList texts = seconds(QStringLiteral("08:59:50"), 24, QStringLiteral("HH:mm:ss"));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i == 12) {
+                labels.moveTo(to);
+                QTRY_COMPARE(labels.window.devicePixelRatioF(), to);
+            }
+            const int painted = labels.timeLabel->plainPaints();
+            labels.show(texts[i]);
+            if (labels.shown(labels.timeLabel) != labels.shown(labels.plain))
+                QFAIL(qPrintable(QStringLiteral("differs at ") + texts[i]));
+            if (i >= 2 && i != 12)
+                QCOMPARE(labels.timeLabel->plainPaints(), painted);
+        }
+    }
+
+    // A window smaller than the label's place has a buffer that ends before the label does: a new second
+    // writes nothing there (under ASan a write past the buffer fails the test), and once the window is
+    // large again the seconds come from the faces again.
+    void staysInsideTheWindowsBuffer_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        for (const qreal scale : scales)
+            QTest::addRow("%g %%", scale * 100) << scale;
+    }
+
+    void staysInsideTheWindowsBuffer()
+    {
+        QFETCH(qreal, scale);
+        SideBySide labels(
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)}, scale);
+        const QSize designed = labels.window.size();
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        const QStringList texts = seconds(QStringLiteral("10:59:50"), 30, QStringLiteral("HH:mm:ss"));
+        for (qsizetype i = 0; i < 10; ++i)
+            labels.show(texts[i]);
+        labels.window.resize(30, 12);
+        QTRY_COMPARE(labels.window.backingStore()->size(), QSize(30, 12));
+        QCoreApplication::processEvents();
+        for (qsizetype i = 10; i < 20; ++i) {
+            const int painted = labels.timeLabel->plainPaints();
+            labels.show(texts[i]);
+            QCOMPARE(labels.timeLabel->text(), texts[i]);
+            QCOMPARE(labels.timeLabel->plainPaints(), painted + 1);
+        }
+        labels.window.resize(designed);
+        QTRY_COMPARE(labels.window.backingStore()->size(), designed);
+        labels.show(texts[20]);
+        const int painted = labels.timeLabel->plainPaints();
+        for (qsizetype i = 21; i < texts.size(); ++i) {
+            labels.show(texts[i]);
+            if (labels.shown(labels.timeLabel) != labels.shown(labels.plain))
+                QFAIL(qPrintable(QStringLiteral("differs at ") + texts[i]));
+        }
+        QCOMPARE(labels.timeLabel->plainPaints(), painted);
     }
 
     // A font that kerns is taken unkerned: kerning would move the text with its digits' values.
@@ -209,7 +325,7 @@ class TestTimeLabel : public QObject
     {
         QFETCH(QString, change);
         SideBySide labels(
-            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)});
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)}, 1.5);
         labels.window.show();
         labels.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&labels.window));

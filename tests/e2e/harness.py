@@ -215,9 +215,10 @@ def _parse_xprop(output):
 class XSession:
     """Xvfb on a free display with openbox running; helpers that drive it from outside."""
 
-    def __init__(self, display=None, desktop=None):
-        """Starts Xvfb and a window manager (`desktop`, else $QMBBD_E2E_DESKTOP, else openbox); given a
-        display, uses it instead and starts nothing there."""
+    def __init__(self, display=None, desktop=None, screen_size=SCREEN_SIZE):
+        """Starts Xvfb and a window manager (`desktop`, else $QMBBD_E2E_DESKTOP, else openbox) on a screen
+        of screen_size pixels; given a display, uses it instead and starts nothing there."""
+        self.screen_size = screen_size
         self.tmp = tempfile.mkdtemp(prefix="qmbbd-e2e-")
         self.procs = []
         self.display = display
@@ -247,7 +248,7 @@ class XSession:
             if shutil.which(tool) is None:
                 raise RuntimeError(f"{tool} is not installed (./scripts/test installs it)")
         read_fd, write_fd = os.pipe()
-        width, height = SCREEN_SIZE
+        width, height = self.screen_size
         with open(self._log("xvfb"), "w") as log:
             xvfb = self.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
                                "-nolisten", "tcp", "-noreset"], env=dict(os.environ), stderr=log,
@@ -306,7 +307,7 @@ class XSession:
             if shutil.which(tool) is None:
                 raise RuntimeError(f"{tool} is not installed (./scripts/test installs it)")
         found = os.path.join(self.tmp, "xwayland-env")
-        width, height = SCREEN_SIZE
+        width, height = self.screen_size
         report = f'echo "$DISPLAY $XAUTHORITY $WAYLAND_DISPLAY" > {found}.part && mv {found}.part {found}; ' \
                  "exec sleep 100000"
         env = self.env(XDG_CONFIG_HOME=os.path.join(self.tmp, "mutter-config"), DISPLAY=None)
@@ -500,17 +501,21 @@ class XSession:
             subprocess.run(["import", "-window", "root", path], env=self.env(), timeout=30, check=True)
         return _parse_ppm(raw)
 
+    def window_screenshot(self, wid):
+        """Grabs one window's client area as an Image: quicker than the whole screen where it is large."""
+        return _parse_ppm(subprocess.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"], env=self.env(),
+                                         capture_output=True, timeout=30, check=True).stdout)
+
     def _xwayland_screenshot(self, path):
         # Xwayland has no root window picture to read: the screen is put together from the client areas
         # of the mapped windows, lowest first, on black (the frames are the compositor's).
-        width, height = SCREEN_SIZE
+        width, height = self.screen_size
         screen = bytearray(width * height * 3)
         for wid in self.root_property("_NET_CLIENT_LIST_STACKING") or []:
             if not self.is_viewable(wid):
                 continue
             x, y, w, h = self.client_geometry(wid)
-            window = _parse_ppm(subprocess.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"],
-                                               env=self.env(), capture_output=True, timeout=30, check=True).stdout)
+            window = self.window_screenshot(wid)
             for row in range(max(0, -y), min(h, height - y)):
                 left, right = max(0, -x), min(w, width - x)
                 if left < right:
@@ -591,10 +596,11 @@ class E2ETest(unittest.TestCase):
     """One X session per test class (self.x), a fresh XDG_CONFIG_HOME per test (self.config_home)."""
 
     x = None
+    screen_size = SCREEN_SIZE
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession()
+        cls.x = XSession(screen_size=cls.screen_size)
 
     @classmethod
     def tearDownClass(cls):

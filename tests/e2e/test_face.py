@@ -32,19 +32,31 @@ EDITOR_TEST_BUTTON = centre(2160, 7320, 3015, 495)
 
 class Face(harness.E2ETest):
     env = None
+    scale = 1  # QT_SCALE_FACTOR: the screen is as much larger, so every window keeps its place
+
+    @classmethod
+    def setUpClass(cls):
+        cls.screen_size = tuple(round(side * cls.scale) for side in harness.SCREEN_SIZE)
+        super().setUpClass()
 
     def start_clock(self, store=None, binary=None, env=None):
-        return super().start_clock(store, binary, env or self.env)
+        env = dict(env or self.env or {})
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
+        return super().start_clock(store, binary, env)
+
+    def at(self, point):
+        """A point of a client area in device pixels."""
+        return tuple(round(v * self.scale) for v in point)
 
     def clock_text(self, seconds):
         """The clock's text for a moment given in seconds since the epoch."""
         return time.strftime("%H:%M:%S", time.localtime(seconds))
 
     def label_pixels(self, wid):
-        x, y, _, _ = self.x.client_geometry(wid)
-        left, top, width, height = LABEL
-        shot = self.x.screenshot()
-        rows = (shot.data[((y + top + r) * shot.width + x + left) * 3:((y + top + r) * shot.width + x + left + width) * 3]
+        left, top, width, height = self.at(LABEL)
+        shot = self.x.window_screenshot(wid)
+        rows = (shot.data[((top + r) * shot.width + left) * 3:((top + r) * shot.width + left + width) * 3]
                 for r in range(height))
         return b"".join(rows)
 
@@ -61,7 +73,7 @@ class Face(harness.E2ETest):
                                                f"{seconds + 1.5:.1f} s")
 
     def open_settings(self, wid):
-        self.x.right_click(wid, *CLOCK_TIME)
+        self.x.right_click(wid, *self.at(CLOCK_TIME))
         return self.x.wait_window(SETTINGS_CAPTION)
 
     def test_ticks_after_start_and_around_every_window(self):
@@ -70,20 +82,20 @@ class Face(harness.E2ETest):
 
         settings = self.open_settings(wid)
         self.assert_ticks(wid, what="settings open")
-        self.x.click(settings, *COLORS_BUTTON)
+        self.x.click(settings, *self.at(COLORS_BUTTON))
         colours = self.x.wait_window(COLOURS_CAPTION)
         self.assert_ticks(wid, what="colours open")
-        self.x.click(colours, *RED_TEXT_PRESET)
+        self.x.click(colours, *self.at(RED_TEXT_PRESET))
         harness.wait_until(lambda: RED in set(zip(*[iter(self.label_pixels(wid))] * 3)), message="red digits")
         self.assert_ticks(wid, what="after a colour preset")
         self.x.close_window(colours)
         self.x.wait_no_window(COLOURS_CAPTION)
         self.assert_ticks(wid, what="colours closed")
 
-        self.x.click(settings, *ALARM_SETTINGS_BUTTON)
+        self.x.click(settings, *self.at(ALARM_SETTINGS_BUTTON))
         editor = self.x.wait_window(EDITOR_CAPTION)
         self.assert_ticks(wid, what="alarm editor open")
-        self.x.click(editor, *EDITOR_TEST_BUTTON)
+        self.x.click(editor, *self.at(EDITOR_TEST_BUTTON))
         test = self.x.wait_window(TEST_CAPTION)
         self.assert_ticks(wid, what="test notification open")
         self.x.close_window(test)
@@ -133,6 +145,18 @@ class FaceUnderUsRegion(Face):
     def clock_text(self, seconds):
         t = time.localtime(seconds)
         return f"{(t.tm_hour + 11) % 12 + 1}:{t.tm_min:02}:{t.tm_sec:02} {'AM' if t.tm_hour < 12 else 'PM'}"
+
+
+class FaceAt150Percent(Face):
+    """The same on a screen of 150 %: the faces are drawn in device pixels at that scale."""
+
+    scale = 1.5
+
+
+class FaceAt200Percent(Face):
+    """The same on a screen of 200 %."""
+
+    scale = 2
 
 
 if __name__ == "__main__":
