@@ -394,7 +394,8 @@ def main():
         if opts.keep:
             os.makedirs(opts.keep, exist_ok=True)
             for dump in glob.glob(os.path.join(tmp, "callgrind-*.*")):
-                shutil.copy(dump, opts.keep)
+                if os.path.isfile(dump):  # not the settings folders beside the dumps
+                    shutil.copy(dump, opts.keep)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

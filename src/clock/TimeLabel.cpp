@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QFontMetricsF>
 #include <QPaintEvent>
+#include <QVarLengthArray>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
@@ -150,9 +151,13 @@ QImage shared(const QImage& image, QList<QImage>& kept)
 
 void copyPixels(QImage& target, const QPoint& at, const QImage& source)
 {
+    // One bits() per copy: scanLine() checks the image for sharing on every row.
+    const qsizetype toLine = target.bytesPerLine(), fromLine = source.bytesPerLine();
+    uchar* to = target.bits() + at.y() * toLine + qsizetype(at.x()) * 4;
+    const uchar* from = source.constBits();
     const size_t rowBytes = size_t(source.width()) * 4;
-    for (int y = 0; y < source.height(); ++y)
-        std::memcpy(target.scanLine(at.y() + y) + at.x() * 4, source.constScanLine(y), rowBytes);
+    for (int y = 0, rows = source.height(); y < rows; ++y, to += toLine, from += fromLine)
+        std::memcpy(to, from, rowBytes);
 }
 
 // The group whose digits alone, changed (`alone`, one picture per group), change pixels in `run` of
@@ -210,8 +215,8 @@ void TimeLabel::showText(const QString& text)
     setText(text);
     repaint();
     // Faces for a new look are drawn after this tick, so that they do not delay the second.
-    if (!m_facesQueued &&
-        !(m_faces && m_faces->shape == withDigits(text, 0) && m_faces->look == currentLook())) {
+    if (!m_facesQueued && !(m_faces && m_faces->shape == withDigits(text, 0) &&
+                            m_faces->look == currentLook(windowPixelRatio()))) {
         m_facesQueued = true;
         QMetaObject::invokeMethod(this, &TimeLabel::makeFaces, Qt::QueuedConnection);
     }
@@ -235,23 +240,20 @@ void TimeLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-TimeLabel::Look TimeLabel::currentLook() const
+qreal TimeLabel::windowPixelRatio() const
+{
+    const QWindow* handle = window()->windowHandle();
+    return handle ? handle->devicePixelRatio() : devicePixelRatioF();
+}
+
+TimeLabel::Look TimeLabel::currentLook(qreal pixelRatio) const
 {
     const QPalette& colours = palette();
-    const QWindow* handle = window()->windowHandle();
-    return {font(),
-            colours.cacheKey(),
-            int(colours.currentColorGroup()),
-            style(),
-            isEnabled(),
-            size(),
-            contentsRect(),
-            int(alignment()),
-            margin(),
-            indent(),
-            layoutDirection(),
-            mapTo(window(), QPoint()),
-            handle ? handle->devicePixelRatio() : devicePixelRatioF()};
+    return {font(),         colours.cacheKey(), int(colours.currentColorGroup()),
+            style(),        isEnabled(),        size(),
+            contentsRect(), int(alignment()),   margin(),
+            indent(),       layoutDirection(),  mapTo(window(), QPoint()),
+            pixelRatio};
 }
 
 bool TimeLabel::facesCanShow(const Look& look, const QString& shape) const
@@ -266,7 +268,7 @@ void TimeLabel::makeFaces()
 {
     m_facesQueued = false;
     const QString shown = text();
-    Faces faces{currentLook(), withDigits(shown, 0), bufferFormat(), {}};
+    Faces faces{currentLook(windowPixelRatio()), withDigits(shown, 0), bufferFormat(), {}};
     const auto groups = digitGroups(shown);
     qsizetype longest = 0;
     for (const auto& group : groups)
@@ -395,10 +397,10 @@ bool TimeLabel::putFromFaces(const QString& to)
     QBackingStore* store = backingStore();
     if (!m_faces || m_faces->groups.isEmpty() || !isVisible() || !handle || !handle->isExposed() || !store ||
         store->size().isEmpty() || !sameShape(text(), m_faces->shape) || !sameShape(to, m_faces->shape) ||
-        !(currentLook() == m_faces->look))
+        !(currentLook(m_faces->look.pixelRatio) == m_faces->look))
         return false;
     const QString from = text();
-    QList<std::pair<const Part*, int>> changes;
+    QVarLengthArray<std::pair<const Part*, int>, 16> changes;
     QRect changed;
     for (const Group& group : std::as_const(m_faces->groups)) {
         const int was = numberAt(from, group.first, group.size);
@@ -414,10 +416,13 @@ bool TimeLabel::putFromFaces(const QString& to)
     }
     // The buffer is taken inside its paint cycle, where Qt keeps it, and written only where it holds the
     // digits: a window that the window manager has just resized keeps a buffer of its old size until Qt
-    // next paints it, and at another scale the cycle may replace the buffer.
+    // next paints it, and at another scale the cycle may replace the buffer. The buffer's own scale is
+    // the window's at this moment: asking the window costs more than the rest of the check.
     store->beginPaint(logicalCover(changed, m_faces->look.pixelRatio));
     QImage* buffer = currentBuffer(store);
-    const bool fits = buffer && buffer->format() == m_faces->format && buffer->rect().contains(changed);
+    const bool fits = buffer && buffer->format() == m_faces->format &&
+                      buffer->devicePixelRatio() == m_faces->look.pixelRatio &&
+                      buffer->rect().contains(changed);
     bool sent = false;
     if (fits) {
         for (const auto& [part, index] : std::as_const(changes))

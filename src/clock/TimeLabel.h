@@ -24,9 +24,9 @@ class DirectPut;
 // which the faces differ each belong to one group (the one that, changed alone, changes them), and two
 // groups' columns never meet: then a group's pixels are its own whatever the others read. Each group
 // keeps its own columns for 00 to 59. A new second copies the groups that changed into the window's
-// buffer inside the buffer's own paint cycle, checked there to hold them, and sends that rectangle to
-// the screen. Whatever else changes (the shape, the font, the colours, the size, the scale) QLabel
-// paints, and faces are drawn afresh.
+// buffer inside the buffer's own paint cycle, checked there to hold them (its format, size and scale),
+// and sends that rectangle to the screen. Whatever else changes (the shape, the font, the colours, the
+// size, the scale) QLabel paints, and faces are drawn afresh.
 class TimeLabel final : public QLabel
 {
     Q_OBJECT
@@ -91,7 +91,9 @@ class TimeLabel final : public QLabel
         QList<Group> groups;                            // none: QLabel paints every second
     };
 
-    Look currentLook() const;
+    // The look at `pixelRatio`; the scale a second is put at is checked on the buffer itself.
+    Look currentLook(qreal pixelRatio) const;
+    qreal windowPixelRatio() const;
     bool putFromFaces(const QString& to);
     void makeFaces();
     bool facesCanShow(const Look& look, const QString& shape) const;

@@ -6,7 +6,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace qmbbd {
@@ -40,13 +40,18 @@ class X11DirectPut final : public DirectPut
         const size_t bytes = rowBytes * size_t(part.height());
         if (bytes + 64 > size_t(xcb_get_maximum_request_length(m_connection)) * 4)
             return false;
-        m_rows.resize(bytes);
-        const uchar* from = buffer.constBits() + part.top() * buffer.bytesPerLine() + part.left() * 4;
-        for (int y = 0; y < part.height(); ++y, from += buffer.bytesPerLine())
-            std::memcpy(m_rows.data() + size_t(y) * rowBytes, from, rowBytes);
+        // Grown without being cleared: every byte sent is copied first.
+        if (bytes > m_capacity) {
+            m_rows.reset(new uchar[bytes]);
+            m_capacity = bytes;
+        }
+        const qsizetype line = buffer.bytesPerLine();
+        const uchar* from = buffer.constBits() + part.top() * line + qsizetype(part.left()) * 4;
+        for (int y = 0; y < part.height(); ++y, from += line)
+            std::memcpy(m_rows.get() + size_t(y) * rowBytes, from, rowBytes);
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, m_gc, uint16_t(part.width()),
                       uint16_t(part.height()), int16_t(to.x() + part.x() - rect.x()),
-                      int16_t(to.y() + part.y() - rect.y()), 0, 24, uint32_t(bytes), m_rows.data());
+                      int16_t(to.y() + part.y() - rect.y()), 0, 24, uint32_t(bytes), m_rows.get());
         xcb_flush(m_connection);
         return true;
     }
@@ -98,7 +103,8 @@ class X11DirectPut final : public DirectPut
     xcb_window_t m_window = 0;
     xcb_gcontext_t m_gc = 0;
     bool m_plain = false;
-    std::vector<uchar> m_rows;
+    std::unique_ptr<uchar[]> m_rows;
+    size_t m_capacity = 0;
 };
 
 } // namespace
