@@ -2,6 +2,7 @@
 #include "platform/Colour.h"
 #include "platform/Controls.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
@@ -68,7 +69,7 @@ struct SideBySide
     void moveTo(qreal scale)
     {
         QScreen* screen = screenAt(scale);
-        QVERIFY2(screen, "no screen of that scale: QT_SCREEN_SCALE_FACTORS as in CMakeLists.txt");
+        QVERIFY2(screen, "no screen of that scale: see main()");
         window.move(screen->geometry().topLeft() + QPoint(20, 20));
     }
 
@@ -365,5 +366,15 @@ class TestTimeLabel : public QObject
     }
 };
 
-QTEST_MAIN(TestTimeLabel)
+int main(int argc, char** argv)
+{
+    // The screens of every scale are set here rather than by CTest's environment, which Wine does not
+    // hand on to a Windows program.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QMBBD_SCALED_SCREENS);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "s100=1;s125=1.25;s150=1.5;s175=1.75;s200=2");
+    QApplication app(argc, argv);
+    TestTimeLabel test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_timelabel.moc"
