@@ -16,6 +16,8 @@ NAME = "Tea is ready"
 NOTIFICATION_CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
 ABOVE = "_NET_WM_STATE_ABOVE"
 ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
+# How soon a new clock takes off the attention flag mutter gives it at its first appearance.
+FLAG_TAKEN_OFF_WITHIN = 2.0
 
 CORNER = (67, 67)  # 1000, 1000 twips, every window's default place
 # Another program's window covering part of the clock: only a covered window gets an attention flag.
@@ -168,15 +170,18 @@ class EveryDesktop(harness.E2ETest):
         self.assertNotIn(ABOVE, self.x.wm_state(other))
 
     def test_the_clock_started_under_the_active_always_on_top_window_takes_the_top_without_nagging(self):
-        # mutter flags a tool window that appears over the window with the focus; sampled from the clock's
-        # first appearance on. xfwm4 gives the new clock the focus (and the clock then demotes no one): the
-        # focus is not checked here.
+        # mutter flags a tool window that appears over the window with the focus, and the clock takes the flag
+        # off as soon as its event loop sees it: within the first moments of its appearance (longer in a
+        # sanitizer build, busy starting up), and never again after. xfwm4 gives the new clock the focus (and
+        # the clock then demotes no one): the focus is not checked here.
         other = self.other_window(OVER_THE_CLOCK)
         self.x.run("wmctrl", "-i", "-r", hex(other), "-b", "add,above")
         self.work_in(other)
         self.start_clock()
         clock = harness.wait_until(lambda: next(iter(self.x.find_windows(harness.CLOCK_CAPTION)), None),
                                    interval=0.02, message="the clock")
+        harness.wait_until(lambda: ATTENTION not in self.x.wm_state(clock), timeout=FLAG_TAKEN_OFF_WITHIN,
+                           interval=0.01, message="the new clock's attention flag to be taken off")
         self.watch_enforcement(clock, None, other)
 
     def test_the_clock_rises_over_an_always_on_top_window_in_the_background_without_nagging(self):
