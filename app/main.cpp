@@ -16,6 +16,10 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -38,11 +42,16 @@ void avoidSharedMemoryRepaints()
 }
 
 // The names a desktop matches the windows with (the desktop entry's StartupWMClass is the X11 class,
-// whatever the executable is called) and the program's icon on every window.
+// whatever the executable is called).
 void setDesktopIdentity()
 {
     QGuiApplication::setApplicationName(QStringLiteral("qm-bbd"));
     QGuiApplication::setDesktopFileName(QStringLiteral(QMBBD_APP_ID));
+}
+
+// The program's icon on every window, those open included.
+void setProgramIcon()
+{
     QIcon icon;
     QDirIterator sizes(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
     while (sizes.hasNext()) {
@@ -53,6 +62,37 @@ void setDesktopIdentity()
     }
     QApplication::setWindowIcon(icon);
 }
+
+// The icon is the window manager's and the task bar's, not part of the clock's first frame: decoding it
+// waits until the window has been exposed (and so painted), or half a second if it starts minimised.
+class AfterFirstExpose : public QObject
+{
+public:
+    AfterFirstExpose(QWindow* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(500, this, &AfterFirstExpose::run);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QTimer::singleShot(0, this, &AfterFirstExpose::run); // after the paint this expose starts
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_then)
+            return;
+        parent()->removeEventFilter(this);
+        std::exchange(m_then, nullptr)();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -92,5 +132,6 @@ int main(int argc, char* argv[])
     });
     clock.load();
     clock.show();
+    new AfterFirstExpose(clock.windowHandle(), setProgramIcon);
     return app.exec();
 }

@@ -116,9 +116,11 @@ void ClockWindow::buildControls()
 void ClockWindow::load()
 {
     Services& s = d->services;
+    // The window manager works out the frame while the label's font is fitted.
+    s.windows.askFrameExtents(this);
+    fitTimeLabelFont(d->label, QLocale());
     restorePlacement(this, placements::clockMain(), s.store, s.windows);
     s.windows.setSkipTaskbar(this);
-    fitTimeLabelFont(d->label, QLocale());
     const bool alwaysOnTop = readCheck(s.store, keys::alwaysOnTopForClock());
     setTextColour(readColour(s.store, keys::clockForeColour()));
     setBackgroundColour(readColour(s.store, keys::clockBackColour()));

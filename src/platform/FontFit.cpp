@@ -36,22 +36,37 @@ qreal textWidth(const QFontMetricsF& metrics, const QString& text)
 
 namespace {
 
+// The texts whose measures decide a fit: the widest few.
+constexpr qsizetype deciding = 8;
+
+// What a text's advance may be taken from at a size.
+enum class Sums {
+    Sampled,      // its characters' sum, where the deciding texts and one in every 60 shape to the same
+    DecidersOnly, // its characters' sum, where the deciding texts shape to the same: the font's own sums
+                  // were sampled at another size (kerning and joining do not change with the size)
+    Never,        // its shaped advance: the font kerns or joins these characters
+};
+
 // Shaping each of a day's 1440 time texts for its advance costs more than all the rest of a start-up. In
 // a font that neither kerns nor joins these characters a text's advance is the sum of its characters'
-// own, and those few are measured instead. The sums are trusted only where they equal the shaped advance
-// of the texts that decide (the eight widest) and of one text in every 60; otherwise every text is shaped.
+// own, and those few are measured instead.
 class Advances
 {
 public:
-    Advances(const QFontMetricsF& metrics, const QStringList& texts)
+    Advances(const QFontMetricsF& metrics, const QStringList& texts, Sums sums)
     {
-        if (!sum(metrics, texts) || !confirmed(metrics, texts))
+        m_summed =
+            sums != Sums::Never && sum(metrics, texts) && confirmed(metrics, texts, sums == Sums::Sampled);
+        if (!m_summed)
             shapeAll(metrics, texts);
     }
 
-    // Indices of the texts from the widest down (the order of equal advances as std::sort leaves it).
-    const QList<qsizetype>& widestFirst() const { return m_order; }
+    // Indices of the deciding texts, from the widest down (the order of equal advances as
+    // std::partial_sort leaves it).
+    QList<qsizetype> widestFirst() const { return m_order.first(std::min(deciding, m_order.size())); }
     qreal widest() const { return m_order.isEmpty() ? 0 : m_advances[m_order.front()]; }
+    // How the same texts may be measured at another size of this font.
+    Sums atOtherSizes() const { return m_summed ? Sums::DecidersOnly : Sums::Never; }
 
 private:
     bool sum(const QFontMetricsF& metrics, const QStringList& texts)
@@ -70,21 +85,21 @@ private:
             }
             m_advances.append(advance);
         }
-        sort();
+        rank();
         return true;
     }
 
-    bool confirmed(const QFontMetricsF& metrics, const QStringList& texts) const
+    bool confirmed(const QFontMetricsF& metrics, const QStringList& texts, bool sampled) const
     {
         const auto matches = [&](qsizetype i) {
             return metrics.horizontalAdvance(texts[i]) == m_advances[i];
         };
-        for (qsizetype i = 0; i < texts.size(); i += 60) {
+        for (qsizetype i = 0; sampled && i < texts.size(); i += 60) {
             if (!matches(i))
                 return false;
         }
-        const qsizetype decide = std::min<qsizetype>(8, m_order.size());
-        return std::all_of(m_order.begin(), m_order.begin() + decide, matches);
+        const QList<qsizetype> deciders = widestFirst();
+        return std::all_of(deciders.begin(), deciders.end(), matches);
     }
 
     void shapeAll(const QFontMetricsF& metrics, const QStringList& texts)
@@ -92,19 +107,21 @@ private:
         m_advances.clear();
         for (const QString& text : texts)
             m_advances.append(metrics.horizontalAdvance(text));
-        sort();
+        rank();
     }
 
-    void sort()
+    void rank()
     {
         m_order.resize(m_advances.size());
         std::iota(m_order.begin(), m_order.end(), 0);
-        std::sort(m_order.begin(), m_order.end(),
-                  [this](qsizetype a, qsizetype b) { return m_advances[a] > m_advances[b]; });
+        const auto decided = m_order.begin() + std::min(deciding, m_order.size());
+        std::partial_sort(m_order.begin(), decided, m_order.end(),
+                          [this](qsizetype a, qsizetype b) { return m_advances[a] > m_advances[b]; });
     }
 
     QList<qreal> m_advances;
     QList<qsizetype> m_order;
+    bool m_summed = false;
 };
 
 } // namespace
@@ -115,14 +132,14 @@ QFont fontForTexts(const QFont& font, const QStringList& texts, qreal width)
         return font;
     // Each size is tried on the texts widest at the design size first, so most sizes are turned down by
     // a few measures; the size that passes them is then checked on every text.
-    const Advances design(QFontMetricsF(font), texts);
+    const Advances design(QFontMetricsF(font), texts, Sums::Sampled);
     QStringList widest;
-    for (qsizetype i = 0; i < std::min<qsizetype>(texts.size(), 8); ++i)
-        widest.append(texts.at(design.widestFirst().at(i)));
+    for (const qsizetype i : design.widestFirst())
+        widest.append(texts.at(i));
     return largestFittingFont(font, [&](const QFontMetricsF& metrics) {
         return std::all_of(widest.begin(), widest.end(),
                            [&](const QString& text) { return textWidth(metrics, text) <= width; }) &&
-               Advances(metrics, texts).widest() <= width;
+               Advances(metrics, texts, design.atOtherSizes()).widest() <= width;
     });
 }
 

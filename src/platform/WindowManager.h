@@ -21,6 +21,8 @@ public:
     virtual void setTopmost(WId window, bool topmost) = 0;
     // The frame the window manager will put around `window` (created, not yet shown); zero if unknown.
     virtual QMargins frameExtents(QWidget* window) = 0;
+    // Asks for that frame ahead, so that frameExtents() finds the answer waiting; creates the window.
+    virtual void askFrameExtents(QWidget*) {}
     // Keeps a top-level out of the taskbar; call after winId() and before the first show.
     virtual void setSkipTaskbar(QWidget* window) = 0;
 };

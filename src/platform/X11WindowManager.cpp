@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -141,6 +142,13 @@ public:
     {
         // X counts device pixels; the widgets count device-independent ones.
         return deviceFrame(xcb_window_t(window->winId())) / window->devicePixelRatio();
+    }
+
+    void askFrameExtents(QWidget* window) override
+    {
+        // Harmless where the window manager does not know the request: it is ignored.
+        m_frameAsked = xcb_window_t(window->winId());
+        requestFrameExtents(m_frameAsked);
     }
 
     void setSkipTaskbar(QWidget* window) override
@@ -375,6 +383,7 @@ private:
 
     QMargins deviceFrame(xcb_window_t window)
     {
+        const bool askedAhead = std::exchange(m_frameAsked, XCB_NONE) == window;
         // Both asked at once: one round trip.
         const auto knownAsked = request(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
         const auto supportedAsked = request(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
@@ -387,7 +396,7 @@ private:
         if (m_frameUnanswered ||
             std::find(supported.begin(), supported.end(), m_atoms[NetRequestFrameExtents]) == supported.end())
             return typicalFrame;
-        return askFrameExtents(window);
+        return waitForFrameExtents(window, askedAhead);
     }
 
     // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
@@ -429,14 +438,21 @@ private:
         return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
     }
 
-    // A short, bounded wait at a window's creation, on Qt's own connection. Qt's event thread takes every
-    // event of it, so the answer is not waited for as an event: the property is read again after pauses
-    // that grow from a tenth of a millisecond to one (a window manager answers in about one; a busy one
-    // is noticed at most a millisecond late, for a round trip a millisecond).
-    QMargins askFrameExtents(xcb_window_t window)
+    void requestFrameExtents(xcb_window_t window)
     {
         sendToRoot(window, m_atoms[NetRequestFrameExtents], {0, 0, 0, 0, 0});
         xcb_flush(m_connection);
+    }
+
+    // A short, bounded wait at a window's creation, on Qt's own connection. Qt's event thread takes every
+    // event of it, so the answer is not waited for as an event: the property is read again after pauses
+    // that grow from a tenth of a millisecond to one (a window manager answers in about one; a busy one
+    // is noticed at most a millisecond late, for a round trip a millisecond). A window asked for ahead
+    // has usually been answered before this.
+    QMargins waitForFrameExtents(xcb_window_t window, bool askedAhead)
+    {
+        if (!askedAhead)
+            requestFrameExtents(window);
         QElapsedTimer waited;
         waited.start();
         std::chrono::microseconds pause(100);
@@ -458,6 +474,7 @@ private:
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_atoms[AtomCount] = {};
     bool m_frameUnanswered = false;
+    xcb_window_t m_frameAsked = XCB_NONE; // asked ahead, not yet waited for
     std::optional<std::string> m_windowManagerName;
 
     // What was last read, kept while property notifications say it still holds.

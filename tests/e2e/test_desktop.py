@@ -47,9 +47,16 @@ class Desktop(harness.E2ETest):
             return fresh[0] if len(fresh) == 1 else None
         return harness.wait_until(new, message="a new window of the program")
 
-    def assert_desktop_identity(self, wid, wm_class):
+    def icon_sizes(self, wid):
         icons = re.findall(r"Icon \((\d+) x (\d+)\)", self.x.run("xprop", "-id", str(wid), "_NET_WM_ICON"))
-        self.assertEqual(sorted((int(w), int(h)) for w, h in icons), ICON_SIZES, self.x.window_name(wid))
+        return sorted((int(w), int(h)) for w, h in icons)
+
+    def assert_desktop_identity(self, wid, wm_class):
+        # The icon comes just after the window's first paint, so it is waited for, briefly.
+        try:
+            harness.wait_until(lambda: self.icon_sizes(wid) == ICON_SIZES, timeout=2, message="the icon")
+        except AssertionError:
+            self.assertEqual(self.icon_sizes(wid), ICON_SIZES, self.x.window_name(wid))
         self.assertEqual(self.x.property(wid, "WM_CLASS"), ["qm-bbd", wm_class], self.x.window_name(wid))
 
     def test_every_window_carries_the_icon_and_the_desktop_entrys_window_class(self):
