@@ -26,6 +26,8 @@ expected=(
   "/usr/share/icons/hicolor/scalable/apps/$id.svg"
   /usr/share/man/man1/qm-bbd.1.gz
   /usr/share/doc/qm-bbd/README.md
+  /usr/share/doc/qm-bbd/docs/settings.md
+  /usr/share/doc/qm-bbd/docs/clock.png
   /usr/share/doc/qm-bbd/copyright
   /usr/share/doc/qm-bbd/changelog.gz
 )
