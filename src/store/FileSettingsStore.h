@@ -1,12 +1,12 @@
 #pragma once
 
+#include "store/FolderLock.h"
 #include "store/SettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
-#include <sys/file.h>
 #include <sys/types.h>
 
 class QTimer;
@@ -32,8 +32,7 @@ class FileSettingsStore final : public QObject, public SettingsStore
 {
     Q_OBJECT
 public:
-    // How the store takes and releases its lock: flock(2), or a test's stand-in.
-    using LockCall = int (*)(int fd, int operation);
+    using LockCall = FolderLock::LockCall;
 
     FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall = ::flock);
     ~FileSettingsStore() override;
@@ -56,9 +55,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // How long a replace waits for another copy's lock.
-    enum class LockWait { None, Brief, AtEnd };
-
     struct Stamp
     {
         dev_t device = 0;
@@ -77,22 +73,17 @@ private:
     bool loadFile(ConfFile& file, QString& error);
     void adopt(const ConfFile& file);
     // A refusal is reported (once until a replace succeeds) when `report` is set.
-    bool tryFlush(LockWait wait, bool report);
+    bool tryFlush(FolderLock::Wait wait, bool report);
     void flushAtEnd();
     bool replaceLocked(QString& error);
-    bool writeReplacement(const QByteArray& bytes, QString& error);
     bool ensureFolder(QString& error);
-    bool lock(LockWait wait, QString& error);
-    void unlock();
-    void removeLeftoverTemporaryFiles();
-    void removeLeftoverTemporaryFilesIn(const QByteArray& folder);
+    void removeLeftovers();
     void scheduleFlush();
     void autoFlush();
 
     QString m_folder;
     QString m_path;
-    QString m_lockPath;
-    QString m_tempPrefix;
+    FolderLock m_lock;
 
     // The file as last read, with pending writes laid over it.
     QHash<QString, QString> m_values;
@@ -106,10 +97,6 @@ private:
     bool m_haveFile = false;
     bool m_reportedUnreadable = false;
 
-    LockCall m_lockCall;
-    int m_lockFd = -1;
-    // The folder's file system refuses locks: saves go on without one.
-    bool m_withoutLock = false;
     bool m_flushPosted = false;
     bool m_failing = false;
     bool m_failureReported = false;
