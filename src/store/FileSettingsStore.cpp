@@ -5,15 +5,9 @@
 #include "store/ConfFile.h"
 #include "store/PosixIo.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
-#include <QFile>
 #include <QStandardPaths>
-#include <QTimer>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +17,6 @@ using namespace posix;
 
 namespace {
 
-const QEvent::Type flushEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-constexpr int retryIntervalMs = 1000;
-
 // mkdir that ends with exactly `mode`, whatever the umask.
 bool makeFolder(const QByteArray& path, mode_t mode)
 {
@@ -35,28 +25,13 @@ bool makeFolder(const QByteArray& path, mode_t mode)
     return ::chmod(path.constData(), mode) == 0;
 }
 
-qint64 nanoseconds(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 } // namespace
 
 FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall)
     : m_folder(configHome + QStringLiteral("/QM_BBD")),
       m_path(m_folder + QLatin1Char('/') + section + QStringLiteral(".conf")),
-      m_lock(m_folder, m_path + QStringLiteral(".lock"), lockCall)
+      m_lock(m_folder, m_path + QStringLiteral(".lock"), lockCall), m_version(m_path)
 {
-    m_retryTimer = new QTimer(this);
-    m_retryTimer->setSingleShot(true);
-    m_retryTimer->setInterval(retryIntervalMs);
-    connect(m_retryTimer, &QTimer::timeout, this, [this] { tryFlush(FolderLock::Wait::None, true); });
-
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &FileSettingsStore::autoFlush);
-
     removeLeftovers();
     reloadIfReplaced();
 }
@@ -67,8 +42,6 @@ FileSettingsStore::~FileSettingsStore()
     if (!m_pending.isEmpty())
         reportFailure(QStringLiteral("%1 settings could not be saved to %2 (%3) and are lost")
                           .arg(QString::number(m_pending.size()), m_path, m_lastError));
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);
 }
 
 QString FileSettingsStore::read(const QString& key, const QString& defaultText)
@@ -81,34 +54,25 @@ QString FileSettingsStore::read(const QString& key, const QString& defaultText)
 void FileSettingsStore::write(const QString& key, const QString& text)
 {
     if (!ConfFile::isStorableKey(key)) {
-        reportFailure(QStringLiteral("the settings key %1 cannot be stored; ignored").arg(quotedForReport(key)));
+        reportFailure(
+            QStringLiteral("the settings key %1 cannot be stored; ignored").arg(quotedForReport(key)));
         return;
     }
     // Writing back what the file already holds (a window saving an unchanged place) costs no replace.
     reloadIfReplaced();
     const auto known = m_values.constFind(key);
-    if (m_haveFile && known != m_values.cend() && *known == text && !m_pending.contains(key))
+    if (m_version.isKnown() && known != m_values.cend() && *known == text && !m_pending.contains(key))
         return;
     m_values.insert(key, text);
     if (!m_pending.contains(key))
         m_pendingOrder.append(key);
     m_pending.insert(key, text);
-    scheduleFlush();
+    flushSoon();
 }
 
 void FileSettingsStore::flush()
 {
     flushAtEnd();
-}
-
-void FileSettingsStore::flushAtEnd()
-{
-    if (m_pending.isEmpty())
-        return;
-    const bool waitedJustNow = m_endWaitRanOut.isValid() && m_endWaitRanOut.elapsed() < 2 * FolderLock::atEndWait.count();
-    const FolderLock::Wait wait = waitedJustNow ? FolderLock::Wait::None : FolderLock::Wait::AtEnd;
-    if (!tryFlush(wait, false) && wait == FolderLock::Wait::AtEnd)
-        m_endWaitRanOut.start();
 }
 
 QString FileSettingsStore::filePath() const
@@ -126,138 +90,15 @@ quint64 FileSettingsStore::replaceCount() const
     return m_replaces;
 }
 
-bool FileSettingsStore::event(QEvent* event)
+void FileSettingsStore::flushAtEnd()
 {
-    if (event->type() != flushEventType)
-        return QObject::event(event);
-    m_flushPosted = false;
-    // New writes get a full attempt even while earlier ones are failing.
-    tryFlush(FolderLock::Wait::Brief, true);
-    return true;
-}
-
-bool FileSettingsStore::eventFilter(QObject* watched, QEvent* event)
-{
-    // Events that start a new handler from the event loop; events sent from inside a handler (show,
-    // close, resize...) are left alone so that the handler's writes stay one replace.
-    switch (event->type()) {
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-    case QEvent::SockAct:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-        autoFlush();
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void FileSettingsStore::scheduleFlush()
-{
-    if (m_flushPosted)
+    if (m_pending.isEmpty())
         return;
-    if (!QCoreApplication::instance()) {
-        tryFlush(FolderLock::Wait::Brief, true);
-        return;
-    }
-    m_flushPosted = true;
-    QCoreApplication::postEvent(this, new QEvent(flushEventType), Qt::HighEventPriority);
-}
-
-void FileSettingsStore::autoFlush()
-{
-    // After a refused replace only the retry timer and new writes try again, so that a lock held by a
-    // hung copy cannot make every event wait.
-    if (!m_pending.isEmpty() && !m_failing)
-        tryFlush(FolderLock::Wait::Brief, true);
-}
-
-void FileSettingsStore::reloadIfReplaced()
-{
-    struct stat st{};
-    if (::stat(encoded(m_path).constData(), &st) != 0) {
-        if (m_haveFile) {
-            ::close(m_heldFd);
-            m_heldFd = -1;
-            m_haveFile = false;
-            adopt(ConfFile());
-        }
-        return;
-    }
-    if (m_haveFile && stampOf(st) == m_stamp)
-        return;
-    ConfFile file;
-    QString error;
-    if (loadFile(file, error)) {
-        adopt(file);
-        m_reportedUnreadable = false;
-    } else if (!m_reportedUnreadable) {
-        // Keeps serving what it had; said once, not at every read.
-        reportFailure(QStringLiteral("cannot read the settings file %1: %2").arg(m_path, error));
-        m_reportedUnreadable = true;
-    }
-}
-
-bool FileSettingsStore::loadFile(ConfFile& file, QString& error)
-{
-    const int fd = retrying([&] { return ::open(encoded(m_path).constData(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            error = errorText();
-            return false;
-        }
-        if (m_heldFd >= 0)
-            ::close(m_heldFd);
-        m_heldFd = -1;
-        m_haveFile = false;
-        file = ConfFile();
-        return true;
-    }
-    QByteArray bytes;
-    if (!readAll(fd, bytes)) {
-        error = errorText();
-        ::close(fd);
-        return false;
-    }
-    if (!hold(fd)) {
-        error = errorText();
-        return false;
-    }
-    file = ConfFile::parse(bytes);
-    return true;
-}
-
-FileSettingsStore::Stamp FileSettingsStore::stampOf(const struct stat& st)
-{
-    return {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-}
-
-bool FileSettingsStore::hold(int fd)
-{
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
-    if (m_heldFd >= 0)
-        ::close(m_heldFd);
-    m_heldFd = fd;
-    m_stamp = stampOf(st);
-    m_haveFile = true;
-    return true;
-}
-
-void FileSettingsStore::adopt(const ConfFile& file)
-{
-    m_values = file.values();
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
-        m_values.insert(it.key(), it.value());
+    const bool waitedJustNow =
+        m_endWaitRanOut.isValid() && m_endWaitRanOut.elapsed() < 2 * FolderLock::atEndWait.count();
+    const FolderLock::Wait wait = waitedJustNow ? FolderLock::Wait::None : FolderLock::Wait::AtEnd;
+    if (!tryFlush(wait, false) && wait == FolderLock::Wait::AtEnd)
+        m_endWaitRanOut.start();
 }
 
 bool FileSettingsStore::tryFlush(FolderLock::Wait wait, bool report)
@@ -273,10 +114,9 @@ bool FileSettingsStore::tryFlush(FolderLock::Wait wait, bool report)
     if (done) {
         m_pending.clear();
         m_pendingOrder.clear();
-        m_failing = false;
         m_failureReported = false;
         m_endWaitRanOut.invalidate();
-        m_retryTimer->stop();
+        flushSucceeded();
         return true;
     }
     m_lastError = error;
@@ -285,8 +125,7 @@ bool FileSettingsStore::tryFlush(FolderLock::Wait wait, bool report)
                           .arg(m_path, error));
         m_failureReported = true;
     }
-    m_failing = true;
-    m_retryTimer->start();
+    flushRefused();
     return false;
 }
 
@@ -304,16 +143,15 @@ bool FileSettingsStore::replaceLocked(QString& error)
     m_pending.clear();
     m_pendingOrder.clear();
     adopt(file);
-    // Hold the version just written; nobody can replace it while the lock is ours.
-    const int fd = retrying([&] { return ::open(encoded(m_path).constData(), O_RDONLY | O_CLOEXEC); });
-    if (fd >= 0)
-        hold(fd);
+    m_version.holdCurrent();
     return true;
 }
 
 bool FileSettingsStore::ensureFolder(QString& error)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(encoded(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return true;
     // Missing folders above ours are made private too, as the XDG base directories should be.
@@ -343,6 +181,41 @@ void FileSettingsStore::removeLeftovers()
         return;
     removeLeftoverTemporaryFiles(m_path);
     m_lock.release();
+}
+
+void FileSettingsStore::reloadIfReplaced()
+{
+    const FileVersion::Change change = m_version.check();
+    if (change == FileVersion::Change::Removed)
+        adopt(ConfFile());
+    if (change != FileVersion::Change::Changed)
+        return;
+    ConfFile file;
+    QString error;
+    if (loadFile(file, error)) {
+        adopt(file);
+        m_reportedUnreadable = false;
+    } else if (!m_reportedUnreadable) {
+        // Keeps serving what it had; said once, not at every read.
+        reportFailure(QStringLiteral("cannot read the settings file %1: %2").arg(m_path, error));
+        m_reportedUnreadable = true;
+    }
+}
+
+bool FileSettingsStore::loadFile(ConfFile& file, QString& error)
+{
+    QByteArray bytes;
+    if (!m_version.read(bytes, error))
+        return false;
+    file = ConfFile::parse(bytes);
+    return true;
+}
+
+void FileSettingsStore::adopt(const ConfFile& file)
+{
+    m_values = file.values();
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        m_values.insert(it.key(), it.value());
 }
 
 std::unique_ptr<SettingsStore> openSettingsStore(const QString& section)
