@@ -37,9 +37,7 @@ bool replacedFile(const QByteArray& path, QByteArray& target)
 {
     target = path;
     for (int hop = 0; hop < linkHops; ++hop) {
-        struct stat st
-        {
-        };
+        struct stat st{};
         if (::lstat(target.constData(), &st) != 0)
             return errno == ENOENT;
         if (!S_ISLNK(st.st_mode))

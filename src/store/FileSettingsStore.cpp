@@ -149,9 +149,7 @@ bool FileSettingsStore::replaceLocked(QString& error)
 
 bool FileSettingsStore::ensureFolder(QString& error)
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::stat(encoded(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return true;
     // Missing folders above ours are made private too, as the XDG base directories should be.

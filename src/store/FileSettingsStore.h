@@ -23,7 +23,7 @@ class ConfFile;
 class FileSettingsStore final : public FlushScheduler, public SettingsStore
 {
     Q_OBJECT
-  public:
+public:
     using LockCall = FolderLock::LockCall;
 
     FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall = ::flock);
@@ -42,7 +42,7 @@ class FileSettingsStore final : public FlushScheduler, public SettingsStore
     // How many times this store has replaced its file.
     quint64 replaceCount() const;
 
-  private:
+private:
     bool tryFlush(FolderLock::Wait wait, bool report) override;
     void flushAtEnd();
     bool replaceLocked(QString& error);

@@ -34,9 +34,7 @@ bool FileVersion::isKnown() const
 
 FileVersion::Change FileVersion::check()
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::stat(m_path.constData(), &st) != 0) {
         if (!m_known)
             return Change::None;
@@ -85,9 +83,7 @@ FileVersion::Stamp FileVersion::stampOf(const struct stat& st)
 
 bool FileVersion::hold(int fd)
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;

@@ -13,7 +13,7 @@ namespace qmbbd {
 // replace: a new inode number then always means a new file, even one of the same size and time.
 class FileVersion
 {
-  public:
+public:
     enum class Change { None, Changed, Removed };
 
     explicit FileVersion(const QString& path);
@@ -31,7 +31,7 @@ class FileVersion
     // Makes the file now at the path the version known, as after a replace of the program's own.
     void holdCurrent();
 
-  private:
+private:
     struct Stamp
     {
         dev_t device = 0;

@@ -17,10 +17,10 @@ namespace qmbbd {
 class FlushScheduler : public QObject
 {
     Q_OBJECT
-  public:
+public:
     virtual bool hasPendingWrites() const = 0;
 
-  protected:
+protected:
     FlushScheduler();
 
     // After a write: flushes before the next event, or at once where there is no event loop.
@@ -35,7 +35,7 @@ class FlushScheduler : public QObject
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void flushIfDue();
 
     bool m_flushPosted = false;

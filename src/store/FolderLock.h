@@ -13,7 +13,7 @@ namespace qmbbd {
 // file systems), it says so once and lets every replace go on without one.
 class FolderLock
 {
-  public:
+public:
     // flock(2), or a test's stand-in.
     using LockCall = int (*)(int fd, int operation);
 
@@ -39,7 +39,7 @@ class FolderLock
     // The folder keeps no locks: take() succeeds without one.
     bool isBypassed() const;
 
-  private:
+private:
     bool openLockFile(QString& error);
 
     QString m_folder;
