@@ -1,16 +1,13 @@
 #pragma once
 
+#include "store/FileVersion.h"
+#include "store/FlushScheduler.h"
+#include "store/FolderLock.h"
 #include "store/SettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QObject>
 #include <QStringList>
-#include <sys/file.h>
-#include <sys/types.h>
-
-class QTimer;
-struct stat;
 
 namespace qmbbd {
 
@@ -19,21 +16,15 @@ class ConfFile;
 // The store of this project's own on POSIX desktops: <configHome>/QM_BBD/<section>.conf, one
 // key=value per line, readable and writable by hand.
 //
-// Reads are served from memory; a cheap stat per read notices a file that another copy of the program
-// (or a user) has replaced, and reloads it. Writes made while one event is handled are batched into one
-// atomic replace, made before the next event is handled: a high-priority posted event normally does
-// it right after the handler returns; an application event filter catches the rare event that reaches
-// a handler first (another timer due in the same pass, a queued call posted earlier, input). The
-// replace happens under an flock on "<section>.conf.lock" and merges the file as it is on disk, so
-// two copies keep each other's keys and the last write of a key wins. Where the folder cannot be locked
-// at all (some network file systems), the replaces go on without the lock. A store file that is a symbolic
-// link stays one: the file it points to is replaced, in that file's folder.
-class FileSettingsStore final : public QObject, public SettingsStore
+// Reads are served from memory; a file that another copy of the program (or a user) has replaced is
+// noticed at the next read and read again (FileVersion). Writes are batched per event (FlushScheduler)
+// into one atomic replace (writeAtomically) under the folder's lock (FolderLock); the replace merges the
+// file as it is on disk, so two copies keep each other's keys and the last write of a key wins.
+class FileSettingsStore final : public FlushScheduler, public SettingsStore
 {
     Q_OBJECT
 public:
-    // How the store takes and releases its lock: flock(2), or a test's stand-in.
-    using LockCall = int (*)(int fd, int operation);
+    using LockCall = FolderLock::LockCall;
 
     FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall = ::flock);
     ~FileSettingsStore() override;
@@ -47,77 +38,37 @@ public:
 
     QString filePath() const;
     // Writes not yet on disk (a refused replace keeps them here and retries).
-    bool hasPendingWrites() const;
+    bool hasPendingWrites() const override;
     // How many times this store has replaced its file.
     quint64 replaceCount() const;
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // How long a replace waits for another copy's lock.
-    enum class LockWait { None, Brief, AtEnd };
-
-    struct Stamp
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        qint64 mtimeNs = 0;
-        qint64 ctimeNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-
-    static Stamp stampOf(const struct stat& st);
-    // Keeps `fd` open as the version now known; closes it on failure.
-    bool hold(int fd);
+    bool tryFlush(FolderLock::Wait wait, bool report) override;
+    void flushAtEnd();
+    bool replaceLocked(QString& error);
+    bool ensureFolder(QString& error);
+    void removeLeftovers();
     void reloadIfReplaced();
     // Reads the file into `file`; false (with `error`) only when it exists and cannot be read.
     bool loadFile(ConfFile& file, QString& error);
     void adopt(const ConfFile& file);
-    // A refusal is reported (once until a replace succeeds) when `report` is set.
-    bool tryFlush(LockWait wait, bool report);
-    void flushAtEnd();
-    bool replaceLocked(QString& error);
-    bool writeReplacement(const QByteArray& bytes, QString& error);
-    bool ensureFolder(QString& error);
-    bool lock(LockWait wait, QString& error);
-    void unlock();
-    void removeLeftoverTemporaryFiles();
-    void removeLeftoverTemporaryFilesIn(const QByteArray& folder);
-    void scheduleFlush();
-    void autoFlush();
 
     QString m_folder;
     QString m_path;
-    QString m_lockPath;
-    QString m_tempPrefix;
+    FolderLock m_lock;
+    FileVersion m_version;
 
     // The file as last read, with pending writes laid over it.
     QHash<QString, QString> m_values;
     QHash<QString, QString> m_pending;
     QStringList m_pendingOrder;
 
-    // The version last read stays open so that its inode cannot be reused by a later replace: a new
-    // inode number then always means a new file.
-    int m_heldFd = -1;
-    Stamp m_stamp;
-    bool m_haveFile = false;
     bool m_reportedUnreadable = false;
-
-    LockCall m_lockCall;
-    int m_lockFd = -1;
-    // The folder's file system refuses locks: saves go on without one.
-    bool m_withoutLock = false;
-    bool m_flushPosted = false;
-    bool m_failing = false;
     bool m_failureReported = false;
     // Since the last wait at the end ran out: an end right after it (the log-off's flushes, then the
     // exit's) does not wait again.
     QElapsedTimer m_endWaitRanOut;
     QString m_lastError;
-    QTimer* m_retryTimer = nullptr;
     quint64 m_replaces = 0;
 };
 

@@ -1,54 +1,21 @@
 #include "support/StderrCapture.h"
 #include "StoreFiles.h"
-#include "store/FileSettingsStore.h"
+#include "StoreHome.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace qmbbd;
 using namespace qmbbd::test;
 
 namespace {
 
-const QString section = QStringLiteral("qm-bbd");
-
-// A private config home per test; `open()` makes a store on it as a fresh start of the program would.
-struct Home
-{
-    QTemporaryDir dir;
-    QString config = dir.path() + QStringLiteral("/config");
-    QString folder = config + QStringLiteral("/QM_BBD");
-    QString file = folder + QStringLiteral("/qm-bbd.conf");
-    std::unique_ptr<FileSettingsStore> open() const { return std::make_unique<FileSettingsStore>(config, section); }
-    void makeFolder() const { QDir().mkpath(folder); }
-};
-
 mode_t modeOf(const QString& path)
 {
     struct stat st{};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
-}
-
-// The text of a symbolic link, empty for anything else.
-QByteArray linkText(const QString& path)
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    return n > 0 ? QByteArray(buffer, n) : QByteArray();
-}
-
-bool makeLink(const QString& text, const QString& path)
-{
-    return ::symlink(QFile::encodeName(text).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // Where two byte strings part, for a failure message that does not print megabytes.
@@ -63,20 +30,6 @@ QString firstDifference(const QByteArray& actual, const QByteArray& expected)
         .arg(i)
         .arg(QString::fromLatin1(actual.mid(i, 40).toPercentEncoding(" =")),
              QString::fromLatin1(expected.mid(i, 40).toPercentEncoding(" =")));
-}
-
-// The answer of a file system that keeps no locks: flock fails with this errno.
-int lockRefusal = 0;
-int refusingLock(int, int)
-{
-    errno = lockRefusal;
-    return -1;
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat st{};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -308,99 +261,6 @@ private Q_SLOTS:
         QVERIFY(!store->hasPendingWrites());
     }
 
-    // Writes made while one event is handled reach the disk as one replace before the next event.
-    void writesOfOneHandlerAreOneReplace_data()
-    {
-        QTest::addColumn<QString>("nextEvent");
-        QTest::newRow("posted event") << QStringLiteral("posted");
-        QTest::newRow("timer due in the same pass") << QStringLiteral("timer");
-        QTest::newRow("queued call posted earlier") << QStringLiteral("queued");
-    }
-
-    void writesOfOneHandlerAreOneReplace()
-    {
-        QFETCH(QString, nextEvent);
-        Home home;
-        const auto store = home.open();
-        QHash<QString, QString> onDiskAtNextEvent;
-        quint64 replacesAtNextEvent = 0;
-        bool nextEventHandled = false;
-        const auto handler = [&] {
-            for (int i = 0; i < 93; ++i)
-                store->write(QStringLiteral("KEY_%1").arg(i), QStringLiteral("value %1").arg(i));
-            QCOMPARE(store->replaceCount(), quint64(0));
-            if (nextEvent == QLatin1String("posted"))
-                QMetaObject::invokeMethod(this, [&] { nextEventHandled = true; }, Qt::QueuedConnection);
-        };
-        const auto next = [&] {
-            onDiskAtNextEvent = filePairs(home.file);
-            replacesAtNextEvent = store->replaceCount();
-            nextEventHandled = true;
-        };
-        QTimer first;
-        QTimer second;
-        first.setSingleShot(true);
-        second.setSingleShot(true);
-        connect(&first, &QTimer::timeout, this, handler);
-        if (nextEvent == QLatin1String("posted")) {
-            connect(&first, &QTimer::timeout, this, [&] {
-                QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
-            });
-            first.start(0);
-        } else if (nextEvent == QLatin1String("timer")) {
-            connect(&second, &QTimer::timeout, this, next);
-            first.start(0);
-            second.start(0);
-        } else {
-            // Both calls are queued before the writes happen.
-            QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
-        }
-        QTRY_VERIFY(nextEventHandled);
-        QCOMPARE(onDiskAtNextEvent.size(), 93);
-        QCOMPARE(onDiskAtNextEvent.value(QStringLiteral("KEY_92")), QStringLiteral("value 92"));
-        QCOMPARE(replacesAtNextEvent, quint64(1));
-        QVERIFY(!store->hasPendingWrites());
-    }
-
-    void savesWithoutALockWhereTheFolderCannotBeLocked_data()
-    {
-        QTest::addColumn<int>("refusal");
-        QTest::newRow("ENOLCK") << ENOLCK;
-        QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
-    }
-
-    // Some network home folders keep no locks: every save still reaches the file, by the same atomic
-    // replace, and one line on standard error says so for the whole run.
-    void savesWithoutALockWhereTheFolderCannotBeLocked()
-    {
-        QFETCH(int, refusal);
-        lockRefusal = refusal;
-        Home home;
-        home.makeFolder();
-        StderrCapture capture;
-        {
-            FileSettingsStore store(home.config, section, refusingLock);
-            store.write(QStringLiteral("A"), QStringLiteral("1"));
-            QTRY_VERIFY(!store.hasPendingWrites());
-            QCOMPARE(filePairs(home.file).value(QStringLiteral("A")), QStringLiteral("1"));
-            store.write(QStringLiteral("B"), QStringLiteral("2"));
-            QTRY_VERIFY(!store.hasPendingWrites());
-            // And at the end, which waits for the lock otherwise.
-            store.write(QStringLiteral("A"), QStringLiteral("3"));
-            store.flush();
-            QVERIFY(!store.hasPendingWrites());
-            QCOMPARE(store.replaceCount(), quint64(3));
-        }
-        const QHash<QString, QString> expected{{QStringLiteral("A"), QStringLiteral("3")},
-                                               {QStringLiteral("B"), QStringLiteral("2")}};
-        QCOMPARE(filePairs(home.file), expected);
-        const QString err = QString::fromUtf8(capture.text());
-        QCOMPARE(capture.lineCount(), 1);
-        QVERIFY2(err.contains(QLatin1String("cannot be locked")), qPrintable(err));
-        QVERIFY2(err.contains(QString::fromLocal8Bit(std::strerror(refusal))), qPrintable(err));
-    }
-
     void permissionsArePrivateWhateverTheUmask()
     {
         Home home;
@@ -422,76 +282,6 @@ private Q_SLOTS:
         store->write(QStringLiteral("ALARM_1_RUN_COMMAND_TEXTBOX"), QStringLiteral("secret 2"));
         store->flush();
         QCOMPARE(modeOf(home.file), mode_t(0600));
-    }
-
-    void leftoverTemporaryFilesAreRemovedAtStart()
-    {
-        Home home;
-        home.makeFolder();
-        const QString leftover = home.folder + QStringLiteral("/qm-bbd.conf.tmp-Ab12Cd");
-        const QStringList kept = {home.folder + QStringLiteral("/other.conf.tmp-Ab12Cd"),
-                                  home.folder + QStringLiteral("/qm-bbd.conf.backup"),
-                                  home.folder + QStringLiteral("/qm-bbd.conf.tmp-notours")};
-        QVERIFY(writeFile(leftover, "half a file"));
-        for (const QString& path : kept)
-            QVERIFY(writeFile(path, "x"));
-        QVERIFY(writeFile(home.file, "A=1\n"));
-        const auto store = home.open();
-        QVERIFY(!QFile::exists(leftover));
-        for (const QString& path : kept)
-            QVERIFY2(QFile::exists(path), qPrintable(path));
-        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("1"));
-        store->write(QStringLiteral("A"), QStringLiteral("2"));
-        store->flush();
-        // The store's own replace leaves nothing behind.
-        QCOMPARE(QDir(home.folder).entryList(QDir::Files, QDir::Name),
-                 (QStringList{QStringLiteral("other.conf.tmp-Ab12Cd"), QStringLiteral("qm-bbd.conf"),
-                              QStringLiteral("qm-bbd.conf.backup"), QStringLiteral("qm-bbd.conf.lock"),
-                              QStringLiteral("qm-bbd.conf.tmp-notours")}));
-    }
-
-    void aReplacedFileIsReadAgain()
-    {
-        Home home;
-        home.makeFolder();
-        QVERIFY(writeFile(home.file, "A=1\nB=x\n"));
-        const auto store = home.open();
-        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("1"));
-
-        // Same size and the same modification time: only the inode tells the new file apart.
-        struct stat before{};
-        QVERIFY(::stat(QFile::encodeName(home.file).constData(), &before) == 0);
-        const QString replacement = home.folder + QStringLiteral("/replacement");
-        QVERIFY(writeFile(replacement, "A=2\nB=y\n"));
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(replacement).constData(), times, 0) == 0);
-        const ino_t oldInode = inodeOf(home.file);
-        QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(home.file).constData()) == 0);
-        QVERIFY(inodeOf(home.file) != oldInode);
-        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("2"));
-        QCOMPARE(store->read(QStringLiteral("B"), QString()), QStringLiteral("y"));
-
-        // Edited in place, and then removed.
-        QVERIFY(writeFile(home.file, "A=3\n"));
-        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("3"));
-        QCOMPARE(store->read(QStringLiteral("B"), QStringLiteral("gone")), QStringLiteral("gone"));
-        QVERIFY(QFile::remove(home.file));
-        QCOMPARE(store->read(QStringLiteral("A"), QStringLiteral("gone")), QStringLiteral("gone"));
-    }
-
-    void aWriteNotYetOnDiskSurvivesAReload()
-    {
-        Home home;
-        home.makeFolder();
-        QVERIFY(writeFile(home.file, "A=1\n"));
-        const auto store = home.open();
-        store->write(QStringLiteral("B"), QStringLiteral("mine"));
-        QVERIFY(writeFile(home.file, "A=changed by hand\n"));
-        QCOMPARE(store->read(QStringLiteral("A"), QString()), QStringLiteral("changed by hand"));
-        QCOMPARE(store->read(QStringLiteral("B"), QString()), QStringLiteral("mine"));
-        store->flush();
-        QCOMPARE(filePairs(home.file), (QHash<QString, QString>{{QStringLiteral("A"), QStringLiteral("changed by hand")},
-                                                                 {QStringLiteral("B"), QStringLiteral("mine")}}));
     }
 };
 
