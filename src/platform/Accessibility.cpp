@@ -153,9 +153,14 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     const auto role = roles().constFind(object);
     if (role == roles().cend() || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    if (*role == QAccessible::EditableText)
-        return new LabelValue(static_cast<QLabel*>(object));
-    return new ShownChildren(static_cast<QWidget*>(object), *role);
+    // An object being destroyed is asked too, as each class of it ends: it is then no longer what it was
+    // registered as, and gets Qt's own interface.
+    if (*role == QAccessible::EditableText) {
+        auto* label = qobject_cast<QLabel*>(object);
+        return label ? new LabelValue(label) : nullptr;
+    }
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new ShownChildren(widget, *role) : nullptr;
 }
 
 bool changesText(QAccessible::Event type)
