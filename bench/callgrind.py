@@ -126,15 +126,10 @@ def _latest_dump(out_base, pid, after=()):
 def _start(x, events, args, env, out_base, find_window):
     """Starts args under callgrind; dumps at its mapped frame. Returns (proc, window, start-up dump)."""
     known = set(x.client_windows())
-    events.events(0)
     command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_base}.%p",
                "--compress-pos=no", *args]
-    proc = x.spawn(command, env=env)
-    deadline = time.time() + 180
-    mapped = False
-    while not mapped and time.time() < deadline:
-        mapped = any(kind == "map" for kind, _, _ in events.events(deadline - time.time()))
-    if not mapped:
+    proc, _, mapped_at = events.start_until_mapped(x, command, env, timeout=180)
+    if mapped_at is None:
         raise RuntimeError(f"{args[0]} showed no window under callgrind")
     _control("-d", proc.pid)
     window = harness.wait_until(lambda: find_window(set(x.client_windows()) - known), timeout=60,

@@ -118,6 +118,19 @@ class XEvents:
                 got.append(("damage", self._event[4], stamp))
         return got
 
+    def start_until_mapped(self, x, args, env, timeout):
+        """Starts args in session x; returns (process, wall time of the start, wall time of the first
+        map of a top-level frame after it, or None when none came within timeout seconds)."""
+        self.events(0)  # drop anything queued before the start
+        started = time.time()
+        proc = x.spawn(args, env=env)
+        deadline = started + timeout
+        while time.time() < deadline:
+            for kind, _, stamp in self.events(deadline - time.time()):
+                if kind == "map":
+                    return proc, started, stamp
+        return proc, started, None
+
     def close(self):
         """Closes the connection."""
         self.xlib.XCloseDisplay(self.dpy)
@@ -181,16 +194,7 @@ def percentile(values, fraction):
 def measure(x, events, args, env, find_window, seconds, extra_seconds=0.0, on_idle_done=None):
     """Starts args, measures it for seconds (idle), keeps it running extra_seconds more; returns a dict."""
     known = set(x.client_windows())
-    events.events(0)  # drop anything queued before the start
-    started = time.time()
-    proc = x.spawn(args, env=env)
-    mapped_at = None
-    deadline = started + 20
-    while mapped_at is None and time.time() < deadline:
-        for kind, _, stamp in events.events(deadline - time.time()):
-            if kind == "map":
-                mapped_at = stamp
-                break
+    proc, started, mapped_at = events.start_until_mapped(x, args, env, timeout=20)
     if mapped_at is None:
         harness.stop(proc)
         raise RuntimeError(f"{args[0]} showed no window")

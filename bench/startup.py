@@ -47,19 +47,11 @@ def memory_kib(pid):
 
 def one_start(x, events, args, env, after):
     """Starts args; returns (ms from exec to the first mapped frame, Rss KiB, Private_Dirty KiB)."""
-    events.events(0)  # drop anything queued before the start
-    started = time.monotonic()
-    proc = x.spawn(args, env=env)
-    mapped_at = None
-    deadline = started + 20
-    while mapped_at is None and time.monotonic() < deadline:
-        got = events.events(deadline - time.monotonic())
-        if any(kind == "map" for kind, _, _ in got):
-            mapped_at = time.monotonic()
+    proc, started, mapped_at = events.start_until_mapped(x, args, env, timeout=20)
     try:
         if mapped_at is None:
             raise RuntimeError(f"{args[0]} showed no window")
-        time.sleep(max(0.0, started + after - time.monotonic()))
+        time.sleep(max(0.0, started + after - time.time()))
         rss, dirty = memory_kib(proc.pid)
     finally:
         harness.stop(proc)

@@ -103,12 +103,17 @@ void ClockWindow::buildControls()
     placeTwips(d->label, labelPlace);
     // Of fixed size, the label asks the window for no new layout each time its text changes.
     d->label->setFixedSize(d->label->size());
+    d->label->setFont(designTimeFont());
+    // Taking the keyboard, the label lays its text out as a document, which lays itself out once in the
+    // program's default font before it takes the label's: loading a font that only the other windows
+    // use. It is made while the default is the label's font.
+    const QFont programFont = QGuiApplication::font();
+    QGuiApplication::setFont(d->label->font());
     d->label->setText(QStringLiteral("--:--:--"));
-    d->label->setFont(designFont(QStringLiteral("Arial"), 26.25, true));
+    QGuiApplication::setFont(programFont);
     d->label->setAlignment(Qt::AlignCenter);
     d->label->setFrameStyle(QFrame::Box | QFrame::Plain);
     d->label->setLineWidth(1);
-    d->label->setFont(designTimeFont());
     d->label->installEventFilter(this);
     setColours(d->label, green, black);
 }

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 
+class QBackingStore;
 class QStyle;
 
 namespace qmbbd {
 
 class DirectPut;
+class FaceDifferences;
 
 // The clock's time label: a plain QLabel to whoever reads it, whose text() is the time.
 //
@@ -96,6 +98,16 @@ class TimeLabel final : public QLabel
     qreal windowPixelRatio() const;
     bool putFromFaces(const QString& to);
     void makeFaces();
+    // The groups of the faces of `shown` and the columns each changes, in device pixels of the window's
+    // buffer; none where a group's pixels are not its own.
+    QList<Group> findGroups(const Faces& faces, const QString& shown, int numbers, const QRect& outer);
+    // Each group's columns in `outer`, from the runs in which the faces differ; none where groups meet.
+    QList<QRect> groupColumns(const Faces& faces, const QImage& zeros, const QList<QRect>& runs,
+                              const QRect& outer);
+    static QList<Part> partsOf(const QRect& columns, const FaceDifferences& all, const FaceDifferences& ones,
+                               const FaceDifferences& tens);
+    // Keeps each part's pixels for every number it shows.
+    void cutFaces(Faces& faces, const QString& shown, int numbers, const QRect& outer);
     bool facesCanShow(const Look& look, const QString& shape) const;
     // The format of the window's buffer where faces can be copied into it, else Format_Invalid.
     QImage::Format bufferFormat();
@@ -104,6 +116,8 @@ class TimeLabel final : public QLabel
     QImage drawAs(const QString& shows, const Look& look, QImage::Format format, const QRect& part);
     // Sets the text without asking for a repaint.
     void setTextQuietly(const QString& text);
+    // The window's buffer, to be asked for between beginPaint() and endPaint() of a store of some size only.
+    static QImage* currentBuffer(QBackingStore* store);
     // The widget whose native window shows the label.
     QWidget* nativeHost();
     // Sends `rect` of the window's buffer (device pixels) straight to the screen; false where it cannot.

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
 
 namespace qmbbd {
 
@@ -71,17 +73,28 @@ public:
 private:
     bool sum(const QFontMetricsF& metrics, const QStringList& texts)
     {
-        QHash<char16_t, qreal> character;
+        // Looked up for every character of every text: Latin-1 ones in a table, the rest in a hash.
+        std::array<std::optional<qreal>, 256> latin1;
+        QHash<char16_t, qreal> other;
+        const auto advanceOf = [&](QChar c) {
+            if (c.unicode() < latin1.size()) {
+                std::optional<qreal>& known = latin1[c.unicode()];
+                if (!known)
+                    known = metrics.horizontalAdvance(c);
+                return *known;
+            }
+            auto known = other.constFind(c.unicode());
+            if (known == other.constEnd())
+                known = other.insert(c.unicode(), metrics.horizontalAdvance(c));
+            return *known;
+        };
         m_advances.reserve(texts.size());
         for (const QString& text : texts) {
             qreal advance = 0;
             for (const QChar c : text) {
                 if (c.isSurrogate())
                     return false;
-                auto known = character.constFind(c.unicode());
-                if (known == character.constEnd())
-                    known = character.insert(c.unicode(), metrics.horizontalAdvance(c));
-                advance += *known;
+                advance += advanceOf(c);
             }
             m_advances.append(advance);
         }
@@ -132,14 +145,22 @@ QFont fontForTexts(const QFont& font, const QStringList& texts, qreal width)
         return font;
     // Each size is tried on the texts widest at the design size first, so most sizes are turned down by
     // a few measures; the size that passes them is then checked on every text.
-    const Advances design(QFontMetricsF(font), texts, Sums::Sampled);
+    const QFontMetricsF designMetrics(font);
+    const Advances design(designMetrics, texts, Sums::Sampled);
     QStringList widest;
     for (const qsizetype i : design.widestFirst())
         widest.append(texts.at(i));
-    return largestFittingFont(font, [&](const QFontMetricsF& metrics) {
+    const auto widestFit = [&](const QFontMetricsF& metrics) {
         return std::all_of(widest.begin(), widest.end(),
-                           [&](const QString& text) { return textWidth(metrics, text) <= width; }) &&
-               Advances(metrics, texts, design.atOtherSizes()).widest() <= width;
+                           [&](const QString& text) { return textWidth(metrics, text) <= width; });
+    };
+    // The design size is decided by the advances just measured; only smaller ones measure again.
+    if (font.pointSizeF() > smallest && widestFit(designMetrics) && design.widest() <= width)
+        return font;
+    QFont smaller = font;
+    smaller.setPointSizeF(font.pointSizeF() - step);
+    return largestFittingFont(smaller, [&](const QFontMetricsF& metrics) {
+        return widestFit(metrics) && Advances(metrics, texts, design.atOtherSizes()).widest() <= width;
     });
 }
 
