@@ -4,8 +4,8 @@
 #include "platform/Accessibility.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
-#include "platform/Modal.h"
 #include "platform/Twips.h"
+#include "platform/kit/ModalWindow.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -92,7 +92,7 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
     makeModalWindow(this,
                     isTestWindow() ? QStringLiteral("QM_BBD_ALARM_TEST_NOTIFICATION_WINDOW")
                                    : QStringLiteral("QM_BBD_ALARM_%1_NOTIFICATION_WINDOW").arg(slot),
-                    isTestWindow() ? testCaption : slotCaption);
+                    isTestWindow() ? testCaption : slotCaption, EscapeKey::OwnedByWindow);
     resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
 
     // Read out at once when it opens: an alarm went off.
