@@ -84,8 +84,9 @@ std::optional<ColourValue> entryColour(const QLineEdit* entry, const char* conse
 {
     const std::optional<ColourValue> colour = parseColourText(entry->text());
     if (!colour)
-        qWarning("qm-bbd: %s holds %s, which is no colour; %s", qUtf8Printable(entry->objectName()),
-                 qUtf8Printable(quotedForReport(entry->text())), consequence);
+        reportFailure(
+            QStringLiteral("%1 holds %2, which is no colour; %3")
+                .arg(entry->objectName(), quotedForReport(entry->text()), QLatin1String(consequence)));
     return colour;
 }
 
