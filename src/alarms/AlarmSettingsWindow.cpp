@@ -7,9 +7,10 @@
 #include "platform/Captions.h"
 #include "platform/CommandHint.h"
 #include "platform/Controls.h"
-#include "platform/Modal.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
+#include "platform/kit/Line.h"
+#include "platform/kit/ModalWindow.h"
 #include "store/Keys.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -34,26 +35,15 @@ constexpr int lineThickness = 30;
 constexpr int horizontalLinesY[] = {480, 1800, 3120, 4440, 5760, 7080};
 constexpr TwipsRect verticalLine{6840 - lineThickness / 2, 480, lineThickness, 7080 - 480};
 
-void makeLine(QWidget* window, int index, QFrame::Shape shape, const TwipsRect& r)
-{
-    auto* line = new QFrame(window);
-    line->setObjectName(QStringLiteral("SEPARATOR_LINE_%1").arg(index));
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    placeTwips(line, r);
-    setAccessibleRole(line, QAccessible::Separator);
-}
-
 } // namespace
 
 AlarmSettingsWindow::AlarmSettingsWindow(const Services& services, AlarmTable& table, QWidget* owner)
     : QWidget(owner), m_services(services), m_table(table)
 {
     makeModalWindow(this, QStringLiteral("QM_BBD_ALARM_SETTINGS"),
-                    QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"));
+                    QStringLiteral("QM-BBD - V3 - ALARM SETTINGS"), EscapeKey::Closes);
     createControls();
     connectRules();
-    closeOnEscape(this);
 }
 
 AlarmSettingsWindow::~AlarmSettingsWindow() = default;
@@ -74,10 +64,14 @@ void AlarmSettingsWindow::createControls()
         makeTickBox(this, QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("Enable Alarms"), masterAt);
     m_master->setFont(designFont(QStringLiteral("Arial Black"), 11.25, true));
 
+    // Numbered from the top, the upright one last.
     int lineIndex = 1;
+    auto separator = [this, &lineIndex](QFrame::Shape shape, const TwipsRect& r) {
+        makeLine(this, QStringLiteral("SEPARATOR_LINE_%1").arg(lineIndex++), shape, QFrame::Sunken, r);
+    };
     for (int y : horizontalLinesY)
-        makeLine(this, lineIndex++, QFrame::HLine, {120, y - lineThickness / 2, 13440 - 120, lineThickness});
-    makeLine(this, lineIndex, QFrame::VLine, verticalLine);
+        separator(QFrame::HLine, {120, y - lineThickness / 2, 13440 - 120, lineThickness});
+    separator(QFrame::VLine, verticalLine);
 
     for (int n = 1; n <= AlarmTable::slotCount; ++n) {
         m_slots.at(std::size_t(n - 1)) = createSlotGroup(this, n);

@@ -90,23 +90,35 @@ void fitTimeBox(QLineEdit* box, const QLocale& locale)
     box->setFont(fontForTimesOfDay(box->font(), locale, width));
 }
 
-} // namespace
-
-SlotGroup createSlotGroup(QWidget* window, int n)
+// The slot's controls sit in a group of their own, which tells a screen reader which slot they edit.
+QWidget* makeGroup(QWidget* window, int n)
 {
-    SlotGroup g;
-    g.number = n;
-    // The slot's controls sit in a group of their own, which tells a screen reader which slot they edit.
     auto* group = new QWidget(window);
     group->setObjectName(name("ALARM_%1_GROUP", n));
     placeTwips(group, at(n, groupSize));
     makeAccessibleGroup(group, name("Alarm %1", n));
-    QLabel* enable =
-        makeLabel(group, name("ALARM_%1_ENABLE_LABEL", n), QStringLiteral("Enable"), enableLabelAt);
-    QLabel* nameCaption =
-        makeLabel(group, name("ALARM_%1_NAME_LABEL", n), QStringLiteral("Name"), nameLabelAt);
-    QLabel* timeCaption =
-        makeLabel(group, name("ALARM_%1_TIME_LABEL", n), QStringLiteral("Time"), timeLabelAt);
+    return group;
+}
+
+// The captions over the first row that name the controls under them.
+struct SlotCaptions
+{
+    QLabel* enable = nullptr;
+    QLabel* name = nullptr;
+    QLabel* time = nullptr;
+};
+
+SlotCaptions makeCaptions(QWidget* group, int n)
+{
+    return {makeLabel(group, name("ALARM_%1_ENABLE_LABEL", n), QStringLiteral("Enable"), enableLabelAt),
+            makeLabel(group, name("ALARM_%1_NAME_LABEL", n), QStringLiteral("Name"), nameLabelAt),
+            makeLabel(group, name("ALARM_%1_TIME_LABEL", n), QStringLiteral("Time"), timeLabelAt)};
+}
+
+// The first row: the slot tick, name, time, and the message with its two ticks.
+void makeAlarmRow(SlotGroup& g, QWidget* group)
+{
+    const int n = g.number;
     g.display = greyedTickBox(group, name("ALARM_%1_DISPLAY_MESSAGE_TICKBOX", n),
                               QStringLiteral("Display Message"), displayAt);
     g.autoClose = greyedTickBox(group, name("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", n),
@@ -118,26 +130,54 @@ SlotGroup createSlotGroup(QWidget* window, int n)
     fitTimeBox(g.time, QLocale());
     g.message = greyedTextBox(group, name("ALARM_%1_MESSAGE_TEXTBOX", n), QStringLiteral("Display Message"),
                               messageAt);
+}
 
-    // Decoration only: it takes typing, but nothing reads or writes it.
+// Decoration only: it takes typing, but nothing reads or writes it.
+void makeBadge(SlotGroup& g, QWidget* group)
+{
+    const int n = g.number;
     g.badge = makeTextBox(group, name("ALARM_NUMBER_%1_TEXTBOX", n), QString::number(n), badgeAt);
     g.badge->setAlignment(Qt::AlignCenter);
     g.badge->setFont(designFont(QStringLiteral("Arial Black"), 14.25, true));
     setColours(g.badge, yellow, black);
+}
 
+void makeCommandRow(SlotGroup& g, QWidget* group)
+{
+    const int n = g.number;
     g.run =
         greyedTickBox(group, name("ALARM_%1_RUN_COMMAND_TICKBOX", n), QStringLiteral("Run Command"), runAt);
     g.runHidden =
         greyedTickBox(group, name("RUN_HIDDEN_%1_TICKBOX", n), QStringLiteral("Run Hidden"), runHiddenAt);
     g.command = greyedTextBox(group, name("ALARM_%1_RUN_COMMAND_TEXTBOX", n), QStringLiteral("Run Command"),
                               commandAt);
+}
 
-    nameControl(g.tick, enable, name("Enable alarm %1", n));
-    nameControl(g.name, nameCaption, name("Alarm %1 name", n));
-    nameControl(g.time, timeCaption, name("Alarm %1 time", n));
+void nameControls(const SlotGroup& g, const SlotCaptions& captions)
+{
+    const int n = g.number;
+    nameControl(g.tick, captions.enable, name("Enable alarm %1", n));
+    nameControl(g.name, captions.name, name("Alarm %1 name", n));
+    nameControl(g.time, captions.time, name("Alarm %1 time", n));
     nameControl(g.message, nullptr, name("Alarm %1 message", n));
     nameControl(g.badge, nullptr, name("Alarm %1 number", n));
     nameControl(g.command, nullptr, name("Alarm %1 command", n));
+}
+
+} // namespace
+
+SlotGroup createSlotGroup(QWidget* window, int n)
+{
+    SlotGroup g;
+    g.number = n;
+    // Made in the design's order, which is also their stacking order.
+    QWidget* group = makeGroup(window, n);
+    const SlotCaptions captions = makeCaptions(group, n);
+    makeAlarmRow(g, group);
+    makeBadge(g, group);
+    makeCommandRow(g, group);
+
+    nameControls(g, captions);
     // The slot tick first, as it unlocks the rest; then row by row.
     chainFocus(
         {g.tick, g.name, g.time, g.display, g.message, g.autoClose, g.badge, g.run, g.runHidden, g.command});

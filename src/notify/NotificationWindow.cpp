@@ -4,8 +4,8 @@
 #include "platform/Accessibility.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
-#include "platform/Modal.h"
 #include "platform/Twips.h"
+#include "platform/kit/ModalWindow.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -55,6 +55,12 @@ const QString testCaption = QStringLiteral(
 const QString arial = QStringLiteral("Arial");
 const QString arialBlack = QStringLiteral("Arial Black");
 
+// The alarm's name and its number on either side.
+QFont nameFont()
+{
+    return designFont(arialBlack, 14.25, true);
+}
+
 QLineEdit* makeCentredBox(QWidget* parent, const QString& name, const QString& text, const TwipsRect& r,
                           const QFont& font)
 {
@@ -92,7 +98,7 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
     makeModalWindow(this,
                     isTestWindow() ? QStringLiteral("QM_BBD_ALARM_TEST_NOTIFICATION_WINDOW")
                                    : QStringLiteral("QM_BBD_ALARM_%1_NOTIFICATION_WINDOW").arg(slot),
-                    isTestWindow() ? testCaption : slotCaption);
+                    isTestWindow() ? testCaption : slotCaption, EscapeKey::OwnedByWindow);
     resize(twipsRect(0, 0, clientWidth, isTestWindow() ? testClientHeight : slotClientHeight).size());
 
     // Read out at once when it opens: an alarm went off.
@@ -108,16 +114,27 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
 
 void NotificationWindow::buildControls()
 {
+    // Made in the design's order, which is also their stacking order.
+    buildTitles();
+    buildAlertBoxes();
+    buildCommandArea();
+    buildCountdownRow();
+    fitCaptions(this);
+}
+
+void NotificationWindow::buildTitles()
+{
     m_title1 = makeTitleLabel(this, QStringLiteral("QM_BBD_TITLE_1"), QStringLiteral("QUILLOW-MARSHEN"),
                               place::title1);
     m_title2 =
         makeTitleLabel(this, QStringLiteral("QM_BBD_TITLE_2"), QStringLiteral("QM-BBD"), place::title2);
     m_notificationLabel = makeTitleLabel(this, QStringLiteral("ALARM_NOTIFICATION_LABEL"),
                                          QStringLiteral("ALARM NOTIFICATION"), place::notificationLabel);
+}
 
+void NotificationWindow::buildAlertBoxes()
+{
     const QFont exFont = designFont(arial, 36, true);
-    const QFont nameFont = designFont(arialBlack, 14.25, true);
-    const QFont countdownFont = designFont(arialBlack, 12, true);
     const QString ex = QStringLiteral("!!!");
 
     m_exLeft = makeLockedBox(this, QStringLiteral("EX_LEFT_TEXTBOX"), ex, place::exLeft, exFont);
@@ -125,16 +142,19 @@ void NotificationWindow::buildControls()
     m_name = makeLockedBox(this, QStringLiteral("ALARM_NAME_TEXTBOX"),
                            isTestWindow() ? QStringLiteral("!!! TEST ALARM NOTIFICATION !!!")
                                           : QStringLiteral("ALARM_NAME_TEXTBOX"),
-                           place::name, nameFont);
+                           place::name, nameFont());
     m_exRight = makeLockedBox(this, QStringLiteral("EX_RIGHT_TEXTBOX"), ex, place::exRight, exFont);
     setColours(m_exRight, red, black);
     m_message = makeLockedBox(this, QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"),
                               isTestWindow() ? QStringLiteral("MANUAL COMMAND ONLY - SETTINGS NOT SAVED")
                                              : QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"),
                               place::message, designFont(arialBlack, isTestWindow() ? 9.75 : 11.25, true));
+}
 
+void NotificationWindow::buildCommandArea()
+{
     m_numberLeft = makeCentredBox(this, QStringLiteral("ALARM_NUMBER_LEFT_TEXTBOX"), QStringLiteral("X"),
-                                  place::numberLeft, nameFont);
+                                  place::numberLeft, nameFont());
     setColours(m_numberLeft, yellow, black);
     m_runCommand = makeTickBox(this, QStringLiteral("ALARM_RUN_COMMAND_TICKBOX"),
                                QStringLiteral("Run Command"), place::runCommand);
@@ -143,7 +163,7 @@ void NotificationWindow::buildControls()
                               place::runHidden);
     m_runHidden->setEnabled(false);
     m_numberRight = makeCentredBox(this, QStringLiteral("ALARM_NUMBER_RIGHT_TEXTBOX"), QStringLiteral("X"),
-                                   place::numberRight, nameFont);
+                                   place::numberRight, nameFont());
     setColours(m_numberRight, yellow, black);
 
     m_command = makeTextBox(this, QStringLiteral("ALARM_RUN_COMMAND_TEXTBOX"), QStringLiteral("Run Command"),
@@ -151,6 +171,11 @@ void NotificationWindow::buildControls()
     m_command->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     m_command->setReadOnly(true);
     setBackgroundColour(m_command, lightGrey);
+}
+
+void NotificationWindow::buildCountdownRow()
+{
+    const QFont countdownFont = designFont(arialBlack, 12, true);
 
     m_runNow = makeButton(this, QStringLiteral("RUN_NOW_BUTTON"), QStringLiteral("RUN NOW"), place::runNow);
     m_autoClose = makeTickBox(this, QStringLiteral("ALARM_MESSAGE_AUTO_CLOSE_TICKBOX"),
@@ -164,7 +189,6 @@ void NotificationWindow::buildControls()
     m_startStop =
         makeButton(this, QStringLiteral("START_STOP_BUTTON"), QStringLiteral("START"), place::startStop);
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
-    fitCaptions(this);
 }
 
 void NotificationWindow::nameControls()

@@ -59,6 +59,10 @@ class NotificationWindow final : public QWidget, public SavesOnClose
 
   private:
     void buildControls();
+    void buildTitles();
+    void buildAlertBoxes();
+    void buildCommandArea();
+    void buildCountdownRow();
     void nameControls();
     // What a screen reader reads with the caption when the window opens: the alarm's name and message.
     void describeAlert();

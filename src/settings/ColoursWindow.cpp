@@ -5,6 +5,8 @@
 #include "platform/Captions.h"
 #include "platform/Controls.h"
 #include "platform/Report.h"
+#include "platform/kit/Line.h"
+#include "platform/kit/ModalWindow.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -77,35 +79,24 @@ void paintFace(QPushButton* button, ColourValue value)
                               .arg(colour));
 }
 
-QFrame* makeLine(QWidget* parent, const QString& name, QFrame::Shape shape, const TwipsRect& r)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    placeTwips(line, r);
-    setAccessibleRole(line, QAccessible::Separator);
-    return line;
-}
-
 // The colour an entry's text gives, or nothing with one line on standard error.
 std::optional<ColourValue> entryColour(const QLineEdit* entry, const char* consequence)
 {
     const std::optional<ColourValue> colour = parseColourText(entry->text());
     if (!colour)
-        qWarning("qm-bbd: %s holds %s, which is no colour; %s", qUtf8Printable(entry->objectName()),
-                 qUtf8Printable(quotedForReport(entry->text())), consequence);
+        reportFailure(
+            QStringLiteral("%1 holds %2, which is no colour; %3")
+                .arg(entry->objectName(), quotedForReport(entry->text()), QLatin1String(consequence)));
     return colour;
 }
 
 } // namespace
 
 ColoursWindow::ColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner)
-    : ModalWindow(owner, QStringLiteral("QM_BBD_COLORS_WINDOW"),
-                  QStringLiteral("QM-BBD - V3 - SET CLOCK COLORS")),
-      services_(services), clock_(clock)
+    : QDialog(owner), services_(services), clock_(clock)
 {
+    makeModalWindow(this, QStringLiteral("QM_BBD_COLORS_WINDOW"),
+                    QStringLiteral("QM-BBD - V3 - SET CLOCK COLORS"), EscapeKey::Closes);
     buildControls();
     load();
 }
@@ -118,8 +109,8 @@ void ColoursWindow::buildControls()
                    {240, 600, 4095, 315});
     makeTitleLabel(this, QStringLiteral("SET_BACKGROUND_COLOR_LABEL"), QStringLiteral("Set BACKGROUND Color"),
                    {4800, 600, 4095, 315});
-    makeLine(this, QStringLiteral("Line1"), QFrame::VLine, {4560, 600, 15, 1560});
-    makeLine(this, QStringLiteral("Line2"), QFrame::HLine, {240, 2160, 8640, 15});
+    makeLine(this, QStringLiteral("Line1"), QFrame::VLine, QFrame::Plain, {4560, 600, 15, 1560});
+    makeLine(this, QStringLiteral("Line2"), QFrame::HLine, QFrame::Plain, {240, 2160, 8640, 15});
 
     okButton_ = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), {3840, 2400, 1455, 615});
     okButton_->setFocus();
@@ -230,7 +221,7 @@ void ColoursWindow::onOk()
 void ColoursWindow::done(int result)
 {
     saveAsOnClose();
-    ModalWindow::done(result);
+    QDialog::done(result);
 }
 
 void ColoursWindow::saveAsOnClose()
@@ -241,7 +232,7 @@ void ColoursWindow::saveAsOnClose()
 ColoursWindow* openColoursWindow(const Services& services, ClockWindow& clock, QWidget* owner)
 {
     auto* window = new ColoursWindow(services, clock, owner);
-    window->showModal(services.windows);
+    showModal(window, services.windows);
     return window;
 }
 

@@ -3,7 +3,8 @@
 #include "platform/Colour.h"
 #include "platform/Services.h"
 #include "platform/SessionEnd.h"
-#include "settings/ModalWindow.h"
+
+#include <QDialog>
 
 class QCheckBox;
 class QLineEdit;
@@ -14,7 +15,7 @@ namespace qmbbd {
 class ClockWindow;
 
 // QM_BBD_COLORS_WINDOW: twenty preset buttons recolour the clock's time at once; OK keeps the colours.
-class ColoursWindow final : public ModalWindow, public SavesOnClose
+class ColoursWindow final : public QDialog, public SavesOnClose
 {
     Q_OBJECT
   public:

@@ -4,6 +4,7 @@
 #include "clock/ClockWindow.h"
 #include "platform/Captions.h"
 #include "platform/Controls.h"
+#include "platform/kit/ModalWindow.h"
 #include "settings/ColoursWindow.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -28,9 +29,10 @@ constexpr TwipsRect showInTaskbarPlace{2160, 2280, 3135, 255};
 } // namespace
 
 SettingsWindow::SettingsWindow(const Services& services, ClockWindow& clock)
-    : ModalWindow(&clock, QStringLiteral("QM_BBD_SETTINGS"), QStringLiteral("QM - BBD - V3 - SETTINGS")),
-      services_(services), clock_(clock)
+    : QDialog(&clock), services_(services), clock_(clock)
 {
+    makeModalWindow(this, QStringLiteral("QM_BBD_SETTINGS"), QStringLiteral("QM - BBD - V3 - SETTINGS"),
+                    EscapeKey::Closes);
     buildControls();
     load();
 }
@@ -126,7 +128,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
             fitCaptions(this);
         }
     }
-    return ModalWindow::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 SettingsWindow* openSettingsWindow(const Services& services, ClockWindow& clock)
@@ -136,7 +138,7 @@ SettingsWindow* openSettingsWindow(const Services& services, ClockWindow& clock)
             return open;
     }
     auto* window = new SettingsWindow(services, clock);
-    window->showModal(services.windows);
+    showModal(window, services.windows);
     return window;
 }
 

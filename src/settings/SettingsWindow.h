@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/Services.h"
-#include "settings/ModalWindow.h"
+
+#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -12,7 +13,7 @@ namespace qmbbd {
 class ClockWindow;
 
 // QM_BBD_SETTINGS: the always-on-top switch and the doors to the colours and alarm settings windows.
-class SettingsWindow final : public ModalWindow
+class SettingsWindow final : public QDialog
 {
     Q_OBJECT
   public:

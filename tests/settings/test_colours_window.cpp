@@ -4,6 +4,7 @@
 #include "settings/ColoursWindow.h"
 #include "store/WindowPlacement.h"
 #include "support/Fakes.h"
+#include "support/StderrCapture.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -13,9 +14,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdio>
 
 using namespace qmbbd;
 using qmbbd::test::FakeServices;
+using qmbbd::test::StderrCapture;
 using qmbbd::test::Writes;
 using qmbbd::test::writes;
 
@@ -27,6 +30,8 @@ class ColoursWindowTest : public QObject
     std::unique_ptr<qmbbd::test::ClockBench> bench;
     FakeServices* fakes = nullptr;
     ClockWindow* clock = nullptr;
+    std::unique_ptr<StderrCapture> errors;
+    QStringList expectedReports;
 
     ColoursWindow* open() { return openColoursWindow(fakes->services(), *clock, clock); }
     template <typename Control> Control* find(QWidget* window, const char* name) const
@@ -37,9 +42,20 @@ class ColoursWindowTest : public QObject
     {
         fakes->store.values.insert(QString::fromLatin1(key), QString::fromLatin1(value));
     }
-    static void expectWarning(const char* pattern)
+    void expectWarning(const char* pattern) { expectedReports << QString::fromLatin1(pattern); }
+    // The failure lines written to standard error so far; anything else written there passes through.
+    QStringList takeReports()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(pattern)));
+        const QList<QByteArray> lines = errors->text().split('\n');
+        errors.reset();
+        QStringList reports;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("qm-bbd:"))
+                reports << QString::fromUtf8(line);
+            else if (!line.isEmpty())
+                std::fprintf(stderr, "%s\n", line.constData());
+        }
+        return reports;
     }
 
   private Q_SLOTS:
@@ -52,8 +68,19 @@ class ColoursWindowTest : public QObject
         clock->setBackgroundColour(black);
         // Every report of a bad colour that a test does not announce is a fault.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^qm-bbd:")));
+        expectedReports.clear();
+        errors = std::make_unique<StderrCapture>();
     }
-    void cleanup() { bench.reset(); }
+    void cleanup()
+    {
+        bench.reset();
+        // Each announced report was made, in the order announced, and no other.
+        const QStringList reports = takeReports();
+        QVERIFY2(reports.size() == expectedReports.size(), qPrintable(reports.join(QLatin1Char('\n'))));
+        for (qsizetype i = 0; i < reports.size(); ++i)
+            QVERIFY2(QRegularExpression(expectedReports.at(i)).match(reports.at(i)).hasMatch(),
+                     qPrintable(reports.at(i)));
+    }
 
     void window()
     {

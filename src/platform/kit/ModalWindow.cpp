@@ -1,4 +1,4 @@
-#include "platform/Modal.h"
+#include "platform/kit/ModalWindow.h"
 
 #include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
@@ -7,7 +7,7 @@
 
 namespace qmbbd {
 
-void makeModalWindow(QWidget* window, const QString& name, const QString& caption)
+void makeModalWindow(QWidget* window, const QString& name, const QString& caption, EscapeKey escape)
 {
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -16,6 +16,9 @@ void makeModalWindow(QWidget* window, const QString& name, const QString& captio
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleRole(window, QAccessible::Dialog);
+    // Through close(), also in a dialog, whose own Esc would reject() without the close event.
+    if (escape == EscapeKey::Closes)
+        closeOnEscape(window);
 }
 
 void showModal(QWidget* window, WindowManager& windows)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Controls.h"
+
+#include <QFrame>
+
+namespace qmbbd {
+
+// A separator line of a window's design, named `name`, at `r`; a screen reader hears it as a separator.
+QFrame* makeLine(QWidget* parent, const QString& name, QFrame::Shape shape, QFrame::Shadow shadow,
+                 const TwipsRect& r);
+
+} // namespace qmbbd
