@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AlarmTable.h"
-#include "platform/Colour.h"
 #include "platform/Services.h"
+#include "platform/kit/Colour.h"
 
 #include <QWidget>
 #include <memory>

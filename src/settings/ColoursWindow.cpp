@@ -1,10 +1,11 @@
 #include "settings/ColoursWindow.h"
 
 #include "clock/ClockWindow.h"
-#include "platform/Accessibility.h"
-#include "platform/Captions.h"
-#include "platform/Controls.h"
 #include "platform/Report.h"
+#include "platform/kit/Accessibility.h"
+#include "platform/kit/CaptionFit.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/TickBox.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 

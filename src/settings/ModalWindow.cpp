@@ -1,7 +1,7 @@
 #include "settings/ModalWindow.h"
 
-#include "platform/Accessibility.h"
 #include "platform/Modal.h"
+#include "platform/kit/Accessibility.h"
 
 namespace qmbbd {
 
