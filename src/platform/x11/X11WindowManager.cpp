@@ -1,56 +1,26 @@
 #include "platform/WindowManager.h"
 
+#include "platform/x11/X11Client.h"
+#include "platform/x11/X11FrameExtents.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace qmbbd {
 
 namespace {
-
-// openbox's frame around a tool window, for a window manager that does not answer in time.
-const QMargins typicalFrame(1, 20, 1, 1);
-constexpr int frameAnswerTimeoutMs = 200;
-
-enum Atom {
-    NetSupported,
-    NetActiveWindow,
-    NetWmState,
-    NetWmStateAbove,
-    NetWmStateSkipTaskbar,
-    NetWmStateDemandsAttention,
-    NetRestackWindow,
-    NetRequestFrameExtents,
-    NetFrameExtents,
-    NetClientListStacking,
-    NetSupportingWmCheck,
-    NetWmName,
-    Utf8String,
-    AtomCount
-};
-
-constexpr const char* atomNames[AtomCount] = {
-    "_NET_SUPPORTED",     "_NET_ACTIVE_WINDOW",         "_NET_WM_STATE",    "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_RESTACK_WINDOW",
-    "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_CLIENT_LIST_STACKING", "_NET_SUPPORTING_WM_CHECK",
-    "_NET_WM_NAME", "UTF8_STRING"};
 
 // _NET_WM_STATE actions.
 constexpr uint32_t stateRemove = 0;
@@ -63,21 +33,12 @@ constexpr uint32_t sourcePager = 2;
 // of the layer, since another "above" window would otherwise stay over the clock.
 // The properties asked every second are kept until the server reports a change of them, so an idle
 // clock makes no round trip at all; whatever cannot be watched is asked each time.
-class X11WindowManager final : public WindowManager, private QAbstractNativeEventFilter
+class X11WindowManager final : public WindowManager, private X11Client, private QAbstractNativeEventFilter
 {
 public:
-    explicit X11WindowManager(xcb_connection_t* connection) : m_connection(connection)
+    explicit X11WindowManager(xcb_connection_t* connection) : X11Client(connection), m_frames(*this)
     {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_intern_atom_cookie_t cookies[AtomCount];
-        for (int i = 0; i < AtomCount; ++i)
-            cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(atomNames[i])), atomNames[i]);
-        for (int i = 0; i < AtomCount; ++i) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-            m_atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-        }
-        m_rootWatched = watchProperties(m_root);
+        m_rootWatched = watchProperties(root());
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
@@ -90,7 +51,7 @@ public:
     WId foregroundWindow() override
     {
         if (!m_active) {
-            const std::vector<uint32_t> active = property(m_root, m_atoms[NetActiveWindow], XCB_ATOM_WINDOW);
+            const std::vector<uint32_t> active = property(root(), atom(NetActiveWindow), XCB_ATOM_WINDOW);
             // Absent before anything was focused, 0 when nothing is: both mean no foreground window.
             const WId found = active.empty() ? 0 : WId(active.front());
             if (!m_rootWatched)
@@ -108,8 +69,8 @@ public:
         else
             m_keptOnTop.erase(id);
         if (const QWidget* own = QWidget::find(window); topmost && own && !own->isVisible()) {
-            addStateBeforeMap(id, m_atoms[NetWmStateAbove]);
-            xcb_flush(m_connection);
+            addStateBeforeMap(id, atom(NetWmStateAbove));
+            xcb_flush(connection());
             return;
         }
         // What is not known yet is asked all at once: at most one round trip to the server, not two.
@@ -118,7 +79,7 @@ public:
             stateAsked = askState(id);
         std::optional<xcb_get_property_cookie_t> stackingAsked;
         if (topmost && !m_stacking)
-            stackingAsked = request(m_root, m_atoms[NetClientListStacking], XCB_ATOM_WINDOW);
+            stackingAsked = request(root(), atom(NetClientListStacking), XCB_ATOM_WINDOW);
         const std::vector<uint32_t> states = stateAsked ? answerState(id, *stateAsked) : m_states[id];
         std::vector<uint32_t> stacking;
         if (stackingAsked) {
@@ -128,40 +89,38 @@ public:
         } else if (topmost) {
             stacking = *m_stacking;
         }
-        const bool above = std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
+        const bool above = std::find(states.begin(), states.end(), atom(NetWmStateAbove)) != states.end();
         if (above != topmost)
             setAbove(id, topmost);
         if (topmost && !onTopOfOthers(id, stacking))
             lift(id);
         if (topmost)
             dismissAttention(id, states);
-        xcb_flush(m_connection);
+        xcb_flush(connection());
     }
 
     QMargins frameExtents(QWidget* window) override
     {
         // X counts device pixels; the widgets count device-independent ones.
-        return deviceFrame(xcb_window_t(window->winId())) / window->devicePixelRatio();
+        return m_frames.deviceFrame(xcb_window_t(window->winId())) / window->devicePixelRatio();
     }
 
     void askFrameExtents(QWidget* window) override
     {
-        // Harmless where the window manager does not know the request: it is ignored.
-        m_frameAsked = xcb_window_t(window->winId());
-        requestFrameExtents(m_frameAsked);
+        m_frames.askAhead(xcb_window_t(window->winId()));
     }
 
     void setSkipTaskbar(QWidget* window) override
     {
         const auto id = xcb_window_t(window->winId());
-        const xcb_atom_t skip = m_atoms[NetWmStateSkipTaskbar];
+        const xcb_atom_t skip = atom(NetWmStateSkipTaskbar);
         if (window->isVisible()) {
-            sendToRoot(id, m_atoms[NetWmState], {stateAdd, skip, 0, 1, 0});
+            sendToRoot(id, atom(NetWmState), {stateAdd, skip, 0, 1, 0});
         } else {
             addStateBeforeMap(id, skip);
         }
         m_states.erase(id);
-        xcb_flush(m_connection);
+        xcb_flush(connection());
     }
 
 private:
@@ -174,11 +133,11 @@ private:
     // Not mapped yet: the window manager reads the property at map; Qt keeps atoms it does not own.
     void addStateBeforeMap(xcb_window_t window, xcb_atom_t state)
     {
-        std::vector<uint32_t> states = property(window, m_atoms[NetWmState], XCB_ATOM_ATOM);
+        std::vector<uint32_t> states = property(window, atom(NetWmState), XCB_ATOM_ATOM);
         if (std::find(states.begin(), states.end(), state) != states.end())
             return;
         states.push_back(state);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms[NetWmState], XCB_ATOM_ATOM, 32,
+        xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, atom(NetWmState), XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.data());
         m_states.erase(window);
     }
@@ -189,17 +148,17 @@ private:
     // one round trip after the server reports it. (GNOME Shell shows no notice for a skip-taskbar window.)
     void dismissAttention(xcb_window_t window, const std::vector<uint32_t>& states)
     {
-        const xcb_atom_t attention = m_atoms[NetWmStateDemandsAttention];
+        const xcb_atom_t attention = atom(NetWmStateDemandsAttention);
         if (std::find(states.begin(), states.end(), attention) == states.end())
             return;
-        sendToRoot(window, m_atoms[NetWmState], {stateRemove, attention, 0, sourcePager, 0});
+        sendToRoot(window, atom(NetWmState), {stateRemove, attention, 0, sourcePager, 0});
         m_states.erase(window);
     }
 
     void setAbove(xcb_window_t window, bool above)
     {
-        sendToRoot(window, m_atoms[NetWmState],
-                   {above ? stateAdd : stateRemove, m_atoms[NetWmStateAbove], 0, sourcePager, 0});
+        sendToRoot(window, atom(NetWmState),
+                   {above ? stateAdd : stateRemove, atom(NetWmStateAbove), 0, sourcePager, 0});
         m_states.erase(window); // the window manager's answer is read, not assumed
     }
 
@@ -212,35 +171,20 @@ private:
         setAbove(window, false);
         setAbove(window, true);
         if (restacksForPagers())
-            sendToRoot(window, m_atoms[NetRestackWindow], {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+            sendToRoot(window, atom(NetRestackWindow), {sourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
         m_stacking.reset();
     }
 
     bool restacksForPagers()
     {
         if (!m_windowManagerName) {
-            const std::vector<uint32_t> check = property(m_root, m_atoms[NetSupportingWmCheck], XCB_ATOM_WINDOW);
-            m_windowManagerName = check.empty() ? std::string() : text(check.front(), m_atoms[NetWmName]);
+            const std::vector<uint32_t> check = property(root(), atom(NetSupportingWmCheck), XCB_ATOM_WINDOW);
+            m_windowManagerName = check.empty() ? std::string() : text(check.front(), atom(NetWmName));
         }
         static const char* const gnomeFamily[] = {"Mutter", "GNOME Shell", "Muffin", "Metacity", "Marco"};
         return std::none_of(std::begin(gnomeFamily), std::end(gnomeFamily), [this](const char* name) {
             return m_windowManagerName->find(name) != std::string::npos;
         });
-    }
-
-    // A UTF-8 text property, empty when absent.
-    std::string text(xcb_window_t window, xcb_atom_t name) const
-    {
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, m_atoms[Utf8String], 0, 256), &error);
-        std::free(error);
-        std::string value;
-        if (reply && reply->format == 8)
-            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                         size_t(xcb_get_property_value_length(reply)));
-        std::free(reply);
-        return value;
     }
 
     // Runs on the main thread, before Qt handles the event; never consumes it.
@@ -252,18 +196,18 @@ private:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->window == m_root) {
-            if (notify->atom == m_atoms[NetActiveWindow])
+        if (notify->window == root()) {
+            if (notify->atom == atom(NetActiveWindow))
                 activeChanged();
-            else if (notify->atom == m_atoms[NetClientListStacking])
+            else if (notify->atom == atom(NetClientListStacking))
                 m_stacking.reset();
-        } else if (notify->atom == m_atoms[NetWmState]) {
+        } else if (notify->atom == atom(NetWmState)) {
             m_states.erase(notify->window);
             if (m_keptOnTop.count(notify->window) != 0) {
                 dismissAttention(notify->window, answerState(notify->window, askState(notify->window)));
-                xcb_flush(m_connection);
+                xcb_flush(connection());
             }
-        } else if (notify->atom == m_atoms[NetFrameExtents]) {
+        } else if (notify->atom == atom(NetFrameExtents)) {
             // KWin, for one, announces its decoration only after mapping.
             if (QWidget* widget = QWidget::find(WId(notify->window)))
                 QCoreApplication::postEvent(widget, new QEvent(frameChangedEvent()));
@@ -283,22 +227,22 @@ private:
             }
             if (!it->second.selectedBefore) {
                 const xcb_void_cookie_t restored = xcb_change_window_attributes_checked(
-                    m_connection, it->first, XCB_CW_EVENT_MASK, &it->second.mask);
-                xcb_discard_reply(m_connection, restored.sequence); // it may be gone: no error for Qt to report
+                    connection(), it->first, XCB_CW_EVENT_MASK, &it->second.mask);
+                xcb_discard_reply(connection(), restored.sequence); // it may be gone: no error for Qt to report
             }
             m_states.erase(it->first);
             it = m_watched.erase(it);
         }
-        xcb_flush(m_connection);
+        xcb_flush(connection());
     }
 
     // The state of a window not yet known; a window watched for the first time also has its event mask
     // read, so that property changes can be asked for without replacing anyone's selection.
     StateQuestion askState(xcb_window_t window)
     {
-        StateQuestion question{std::nullopt, request(window, m_atoms[NetWmState], XCB_ATOM_ATOM)};
+        StateQuestion question{std::nullopt, request(window, atom(NetWmState), XCB_ATOM_ATOM)};
         if (m_watched.find(window) == m_watched.end())
-            question.attributes = xcb_get_window_attributes(m_connection, window);
+            question.attributes = xcb_get_window_attributes(connection(), window);
         return question;
     }
 
@@ -308,7 +252,7 @@ private:
         if (question.attributes) {
             xcb_generic_error_t* error = nullptr;
             xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(m_connection, *question.attributes, &error);
+                xcb_get_window_attributes_reply(connection(), *question.attributes, &error);
             std::free(error);
             if (attributes) {
                 const uint32_t mask = attributes->your_event_mask;
@@ -327,76 +271,11 @@ private:
         return states;
     }
 
-    // Asks for property changes of `window` on top of what is already selected; false if that failed.
-    bool watchProperties(xcb_window_t window)
-    {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-        if (!attributes)
-            return false;
-        addPropertyChanges(window, attributes->your_event_mask);
-        std::free(attributes);
-        return true;
-    }
-
-    // Selects property changes on top of our selection `mask` on `window`; true if they already were.
-    bool addPropertyChanges(xcb_window_t window, uint32_t mask)
-    {
-        if ((mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0)
-            return true;
-        const uint32_t watching = mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &watching);
-        return false;
-    }
-
     static bool isOwn(xcb_window_t window)
     {
         const QWindowList all = QGuiApplication::allWindows();
         return std::any_of(all.begin(), all.end(),
                            [window](QWindow* w) { return w->handle() && xcb_window_t(w->winId()) == window; });
-    }
-
-    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
-    {
-        return reply(request(window, name, type), type);
-    }
-
-    xcb_get_property_cookie_t request(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
-    {
-        return xcb_get_property(m_connection, 0, window, name, type, 0, 4096);
-    }
-
-    std::vector<uint32_t> reply(xcb_get_property_cookie_t cookie, xcb_atom_t type) const
-    {
-        // A window that went away meanwhile has no properties; its error is ours, not Qt's to report.
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, &error);
-        std::free(error);
-        std::vector<uint32_t> values;
-        if (reply && reply->type == type && reply->format == 32) {
-            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    }
-
-    QMargins deviceFrame(xcb_window_t window)
-    {
-        const bool askedAhead = std::exchange(m_frameAsked, XCB_NONE) == window;
-        // Both asked at once: one round trip.
-        const auto knownAsked = request(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
-        const auto supportedAsked = request(m_root, m_atoms[NetSupported], XCB_ATOM_ATOM);
-        const std::vector<uint32_t> known = reply(knownAsked, XCB_ATOM_CARDINAL);
-        const std::vector<uint32_t> supported = reply(supportedAsked, XCB_ATOM_ATOM);
-        if (known.size() == 4)
-            return margins(known);
-        if (supported.empty())
-            return {}; // no EWMH window manager, so no frame
-        if (m_frameUnanswered ||
-            std::find(supported.begin(), supported.end(), m_atoms[NetRequestFrameExtents]) == supported.end())
-            return typicalFrame;
-        return waitForFrameExtents(window, askedAhead);
     }
 
     // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
@@ -416,65 +295,10 @@ private:
         const auto known = m_states.find(window);
         const std::vector<uint32_t> states =
             known != m_states.end() ? known->second : answerState(window, askState(window));
-        return std::find(states.begin(), states.end(), m_atoms[NetWmStateAbove]) != states.end();
+        return std::find(states.begin(), states.end(), atom(NetWmStateAbove)) != states.end();
     }
 
-    void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
-    {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = type;
-        std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
-    }
-
-    static QMargins margins(const std::vector<uint32_t>& extents)
-    {
-        // EWMH order: left, right, top, bottom.
-        return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
-    }
-
-    void requestFrameExtents(xcb_window_t window)
-    {
-        sendToRoot(window, m_atoms[NetRequestFrameExtents], {0, 0, 0, 0, 0});
-        xcb_flush(m_connection);
-    }
-
-    // A short, bounded wait at a window's creation, on Qt's own connection. Qt's event thread takes every
-    // event of it, so the answer is not waited for as an event: the property is read again after pauses
-    // that grow from a tenth of a millisecond to one (a window manager answers in about one; a busy one
-    // is noticed at most a millisecond late, for a round trip a millisecond). A window asked for ahead
-    // has usually been answered before this.
-    QMargins waitForFrameExtents(xcb_window_t window, bool askedAhead)
-    {
-        if (!askedAhead)
-            requestFrameExtents(window);
-        QElapsedTimer waited;
-        waited.start();
-        std::chrono::microseconds pause(100);
-        while (true) {
-            std::this_thread::sleep_for(pause);
-            if (const std::vector<uint32_t> extents = property(window, m_atoms[NetFrameExtents], XCB_ATOM_CARDINAL);
-                extents.size() == 4)
-                return margins(extents);
-            if (waited.elapsed() >= frameAnswerTimeoutMs || xcb_connection_has_error(m_connection))
-                break;
-            pause = std::min(pause * 2, std::chrono::microseconds(1000));
-        }
-        m_frameUnanswered = true;
-        std::fprintf(stderr, "qm-bbd: the window manager did not report its frame; assuming a typical one\n");
-        return typicalFrame;
-    }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_atom_t m_atoms[AtomCount] = {};
-    bool m_frameUnanswered = false;
-    xcb_window_t m_frameAsked = XCB_NONE; // asked ahead, not yet waited for
+    X11FrameExtents m_frames;
     std::optional<std::string> m_windowManagerName;
 
     // What was last read, kept while property notifications say it still holds.
