@@ -201,12 +201,6 @@ void ClockWindow::enforceTopmost()
     windows.setTopmost(clock, true);
 }
 
-bool ClockWindow::isOwnWindow(WId window) const
-{
-    const QWindowList all = QGuiApplication::allWindows();
-    return std::any_of(all.begin(), all.end(), [window](QWindow* w) { return w->handle() && w->winId() == window; });
-}
-
 void ClockWindow::savePlace()
 {
     savePosition(this, placements::clockMain(), d->services.store);

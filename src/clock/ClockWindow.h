@@ -67,7 +67,6 @@ private:
     void buildControls();
     // Left, then Top, under "CLOCK-MAIN"; nothing else.
     void savePlace();
-    bool isOwnWindow(WId window) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -221,7 +221,7 @@ private:
     {
         m_active.reset();
         for (auto it = m_watched.begin(); it != m_watched.end();) {
-            if (isOwn(it->first)) {
+            if (isOwnWindow(WId(it->first))) {
                 ++it;
                 continue;
             }
@@ -271,13 +271,6 @@ private:
         return states;
     }
 
-    static bool isOwn(xcb_window_t window)
-    {
-        const QWindowList all = QGuiApplication::allWindows();
-        return std::any_of(all.begin(), all.end(),
-                           [window](QWindow* w) { return w->handle() && xcb_window_t(w->winId()) == window; });
-    }
-
     // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
     // panel or a full-screen window in a layer of its own above is the desktop's business, and lifting
     // the clock again every second would not get it past them.
@@ -287,7 +280,7 @@ private:
         if (above == stacking.end())
             return true;
         return std::none_of(std::next(above), stacking.end(),
-                            [this](uint32_t id) { return !isOwn(id) && isAbove(id); });
+                            [this](uint32_t id) { return !isOwnWindow(WId(id)) && isAbove(id); });
     }
 
     bool isAbove(xcb_window_t window)
