@@ -1,12 +1,12 @@
 #include "platform/x11/X11FrameExtents.h"
 
+#include "platform/Report.h"
 #include "platform/x11/X11Client.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -83,7 +83,7 @@ QMargins X11FrameExtents::waitForFrameExtents(xcb_window_t window, bool askedAhe
         pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
     m_frameUnanswered = true;
-    std::fprintf(stderr, "qm-bbd: the window manager did not report its frame; assuming a typical one\n");
+    reportFailure(QStringLiteral("the window manager did not report its frame; assuming a typical one"));
     return typicalFrame;
 }
 
