@@ -2,7 +2,7 @@
 
 #include "alarms/SlotGroup.h"
 #include "platform/Services.h"
-#include "platform/SessionEnd.h"
+#include "platform/kit/SavesOnClose.h"
 
 #include <QWidget>
 #include <array>

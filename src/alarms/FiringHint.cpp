@@ -1,6 +1,7 @@
 #include "alarms/FiringHint.h"
 
 #include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 
 #include <QList>
 #include <QTimeZone>

@@ -1,10 +1,11 @@
 #include "alarms/SlotGroup.h"
 
-#include "platform/Accessibility.h"
-#include "platform/Colour.h"
-#include "platform/Controls.h"
-#include "platform/FontFit.h"
 #include "platform/TimeSource.h"
+#include "platform/kit/Accessibility.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/FontFit.h"
+#include "platform/time/TimeText.h"
 
 #include <QCheckBox>
 #include <QLabel>

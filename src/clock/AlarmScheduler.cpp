@@ -3,6 +3,7 @@
 #include "model/AlarmTable.h"
 #include "platform/Launcher.h"
 #include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "clock/BrandLogo.h"
 
-#include "platform/Colour.h"
-#include "platform/Controls.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/Controls.h"
 
 #include <QFontMetrics>
 #include <QIconEngine>

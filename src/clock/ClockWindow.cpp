@@ -4,13 +4,14 @@
 #include "clock/BrandLogo.h"
 #include "clock/TimeLabel.h"
 #include "clock/TimeLabelFont.h"
-#include "platform/Accessibility.h"
-#include "platform/Controls.h"
-#include "platform/LocalClock.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
-#include "platform/Twips.h"
 #include "platform/WindowManager.h"
+#include "platform/kit/Accessibility.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/Twips.h"
+#include "platform/time/LocalClock.h"
+#include "platform/time/TimeText.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
@@ -203,12 +204,6 @@ void ClockWindow::enforceTopmost()
     if (foreground != 0 && foreground != clock && !isOwnWindow(foreground))
         windows.setTopmost(foreground, false);
     windows.setTopmost(clock, true);
-}
-
-bool ClockWindow::isOwnWindow(WId window) const
-{
-    const QWindowList all = QGuiApplication::allWindows();
-    return std::any_of(all.begin(), all.end(), [window](QWindow* w) { return w->handle() && w->winId() == window; });
 }
 
 void ClockWindow::savePlace()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AlarmTable.h"
-#include "platform/Colour.h"
 #include "platform/Services.h"
+#include "platform/kit/Colour.h"
 
 #include <QWidget>
 #include <memory>
@@ -67,7 +67,6 @@ private:
     void buildControls();
     // Left, then Top, under "CLOCK-MAIN"; nothing else.
     void savePlace();
-    bool isOwnWindow(WId window) const;
 
     struct Private;
     std::unique_ptr<Private> d;

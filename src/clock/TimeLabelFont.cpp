@@ -1,7 +1,7 @@
 #include "clock/TimeLabelFont.h"
 
-#include "platform/Controls.h"
-#include "platform/FontFit.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/FontFit.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 // The running window: countdown, flash, RUN NOW and the test window's command area.
 #include "notify/NotificationWindow.h"
 
-#include "platform/Colour.h"
 #include "platform/Launcher.h"
+#include "platform/kit/Colour.h"
 
 #include <QCheckBox>
 #include <QEvent>

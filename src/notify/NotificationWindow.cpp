@@ -1,11 +1,12 @@
 #include "notify/NotificationWindow.h"
 
 #include "model/AlarmTable.h"
-#include "platform/Accessibility.h"
-#include "platform/Captions.h"
-#include "platform/Controls.h"
-#include "platform/Twips.h"
+#include "platform/kit/Accessibility.h"
+#include "platform/kit/CaptionFit.h"
+#include "platform/kit/Controls.h"
 #include "platform/kit/ModalWindow.h"
+#include "platform/kit/TickBox.h"
+#include "platform/kit/Twips.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Colour.h"
 #include "platform/Services.h"
-#include "platform/SessionEnd.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/SavesOnClose.h"
 #include "store/Keys.h"
 
 #include <QTime>

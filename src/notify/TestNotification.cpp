@@ -1,7 +1,7 @@
 #include "notify/TestNotification.h"
 
 #include "notify/NotificationWindow.h"
-#include "platform/CommandHint.h"
+#include "platform/kit/CommandHint.h"
 
 #include <QLineEdit>
 

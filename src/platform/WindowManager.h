@@ -34,6 +34,9 @@ inline QEvent::Type frameChangedEvent()
     return type;
 }
 
+// Whether `window` is one of the program's own windows (created, so known to the window system).
+bool isOwnWindow(WId window);
+
 // The backend of this platform and session (X11 through EWMH, Win32, or plain Qt).
 std::unique_ptr<WindowManager> makeWindowManager();
 

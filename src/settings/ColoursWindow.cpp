@@ -1,10 +1,8 @@
 #include "settings/ColoursWindow.h"
 
 #include "clock/ClockWindow.h"
-#include "platform/Accessibility.h"
-#include "platform/Captions.h"
-#include "platform/Controls.h"
 #include "platform/Report.h"
+#include "platform/kit/CaptionFit.h"
 #include "platform/kit/Line.h"
 #include "platform/kit/ModalWindow.h"
 #include "store/TypedSettings.h"

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/Colour.h"
 #include "platform/Services.h"
-#include "platform/SessionEnd.h"
+#include "platform/kit/SavesOnClose.h"
 
 #include <QDialog>
 

@@ -2,9 +2,10 @@
 
 #include "alarms/AlarmSettingsWindow.h"
 #include "clock/ClockWindow.h"
-#include "platform/Captions.h"
-#include "platform/Controls.h"
+#include "platform/kit/CaptionFit.h"
+#include "platform/kit/Controls.h"
 #include "platform/kit/ModalWindow.h"
+#include "platform/kit/TickBox.h"
 #include "settings/ColoursWindow.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"

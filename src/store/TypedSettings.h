@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Colour.h"
+#include "platform/kit/Colour.h"
 #include "store/Keys.h"
 #include "store/SettingsStore.h"
 

@@ -1,8 +1,8 @@
 #include "store/WindowPlacement.h"
 
 #include "platform/Report.h"
-#include "platform/Twips.h"
 #include "platform/WindowManager.h"
+#include "platform/kit/Twips.h"
 #include "store/ScreenFit.h"
 #include "store/TypedSettings.h"
 

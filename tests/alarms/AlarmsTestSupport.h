@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmSettingsWindow.h"
 #include "model/AlarmTable.h"
-#include "platform/Colour.h"
+#include "platform/kit/Colour.h"
 #include "support/Fakes.h"
 
 #include <QCheckBox>

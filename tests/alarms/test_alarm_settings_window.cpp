@@ -2,7 +2,8 @@
 
 #include "alarms/FiringHint.h"
 #include "platform/TimeSource.h"
-#include "platform/Twips.h"
+#include "platform/kit/Twips.h"
+#include "platform/time/TimeText.h"
 
 #include <QApplication>
 #include <QLabel>

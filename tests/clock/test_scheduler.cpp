@@ -1,6 +1,7 @@
 #include "clock/AlarmScheduler.h"
 #include "model/AlarmTable.h"
 #include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 #include "support/Fakes.h"
 #include "support/StderrCapture.h"
 

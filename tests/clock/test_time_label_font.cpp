@@ -1,7 +1,8 @@
 #include "clock/ClockWindow.h"
 #include "clock/TimeLabelFont.h"
-#include "platform/Controls.h"
 #include "platform/TimeSource.h"
+#include "platform/kit/Controls.h"
+#include "platform/time/TimeText.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "clock/TimeLabel.h"
-#include "platform/Colour.h"
-#include "platform/Controls.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/Controls.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -1,8 +1,8 @@
 #include "NotifyTestSupport.h"
 
-#include "platform/Colour.h"
-#include "platform/Controls.h"
-#include "platform/Twips.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/Twips.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "NotifyTestSupport.h"
 
 #include "notify/TestNotification.h"
-#include "platform/Colour.h"
+#include "platform/kit/Colour.h"
 
 #include <QWindow>
 

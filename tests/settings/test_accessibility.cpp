@@ -1,5 +1,5 @@
 #include "clock/ClockWindow.h"
-#include "platform/Controls.h"
+#include "platform/kit/Controls.h"
 #include "settings/Desktop.h"
 
 #include <QAccessible>

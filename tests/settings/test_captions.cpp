@@ -1,4 +1,4 @@
-#include "platform/Controls.h"
+#include "platform/kit/Controls.h"
 #include "settings/Desktop.h"
 #include "support/Wine.h"
 

@@ -1,6 +1,6 @@
 #include "Helpers.h"
 #include "clock/ClockWindow.h"
-#include "platform/Twips.h"
+#include "platform/kit/Twips.h"
 #include "settings/ColoursWindow.h"
 #include "store/WindowPlacement.h"
 #include "support/Fakes.h"

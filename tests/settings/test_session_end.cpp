@@ -4,7 +4,7 @@
 #include "model/AlarmTable.h"
 #include "notify/NotificationCenter.h"
 #include "notify/NotificationWindow.h"
-#include "platform/SessionEnd.h"
+#include "platform/kit/SavesOnClose.h"
 #include "settings/SettingsWindow.h"
 #include "store/WindowPlacement.h"
 

@@ -1,6 +1,6 @@
 #include "platform/kit/Line.h"
 
-#include "platform/Accessibility.h"
+#include "platform/kit/Accessibility.h"
 
 namespace qmbbd {
 

@@ -1,7 +1,7 @@
 #include "platform/kit/ModalWindow.h"
 
-#include "platform/Accessibility.h"
 #include "platform/WindowManager.h"
+#include "platform/kit/Accessibility.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/Colour.h"
+#include "platform/kit/Colour.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,18 +1,16 @@
-#include "platform/Captions.h"
+#include "platform/kit/CaptionFit.h"
 
-#include "platform/FontFit.h"
+#include "platform/kit/FontFit.h"
+#include "platform/kit/TickBox.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace qmbbd {
 
 namespace {
-
-constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 QRect pushButtonCaptionRect(const QPushButton* button)
 {
@@ -37,29 +35,6 @@ bool fitsOneLine(const QString& text, const QFontMetricsF& metrics, const QRect&
 
 } // namespace
 
-QRect TickBox::captionRect() const
-{
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-}
-
-void TickBox::paintEvent(QPaintEvent* event)
-{
-    const QRect caption = captionRect();
-    if (textWidth(QFontMetricsF(font()), text()) <= caption.width()) {
-        QCheckBox::paintEvent(event);
-        return;
-    }
-    // The indicator (and focus frame) as usual, then the caption wrapped into the space beside it.
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    QStylePainter painter(this);
-    painter.drawControl(QStyle::CE_CheckBox, option);
-    painter.drawItemText(caption, wrapFlags, palette(), isEnabled(), text(), QPalette::WindowText);
-}
-
 bool captionFits(const QWidget* control, const QFontMetricsF& metrics)
 {
     const auto* button = qobject_cast<const QAbstractButton*>(control);
@@ -68,7 +43,7 @@ bool captionFits(const QWidget* control, const QFontMetricsF& metrics)
         return true;
     if (const auto* tick = qobject_cast<const TickBox*>(control)) {
         const QRect space = tick->captionRect();
-        const QRectF wrapped = metrics.boundingRect(QRectF(space), wrapFlags, tick->text());
+        const QRectF wrapped = metrics.boundingRect(QRectF(space), TickBox::wrapFlags, tick->text());
         return wrapped.width() <= space.width() && wrapped.height() <= space.height() + 1;
     }
     if (const auto* push = qobject_cast<const QPushButton*>(control))

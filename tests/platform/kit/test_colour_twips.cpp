@@ -1,5 +1,5 @@
-#include "platform/Colour.h"
-#include "platform/Twips.h"
+#include "platform/kit/Colour.h"
+#include "platform/kit/Twips.h"
 
 #include <QLabel>
 #include <QtTest>

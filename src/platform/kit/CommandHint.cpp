@@ -1,7 +1,7 @@
-#include "platform/CommandHint.h"
+#include "platform/kit/CommandHint.h"
 
-#include "platform/Accessibility.h"
 #include "platform/Launcher.h"
+#include "platform/kit/Accessibility.h"
 
 #include <QLineEdit>
 

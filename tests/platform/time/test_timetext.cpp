@@ -1,4 +1,4 @@
-#include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 
 #include <QtTest>
 

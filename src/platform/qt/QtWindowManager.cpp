@@ -42,4 +42,12 @@ std::unique_ptr<WindowManager> makeQtWindowManager()
     return std::make_unique<QtWindowManager>();
 }
 
+// Where plain Qt is the backend, not only the fallback of a native one.
+#ifdef QMBBD_PLATFORM_QT
+std::unique_ptr<WindowManager> makeWindowManager()
+{
+    return makeQtWindowManager();
+}
+#endif
+
 } // namespace qmbbd

@@ -1,9 +1,12 @@
 #include "platform/Termination.h"
 
+#include "platform/Report.h"
+
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,8 +27,11 @@ void notify(int)
 
 void onTerminationRequest(QObject* context, std::function<void()> handler)
 {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
-        std::perror("qm-bbd: no watch for termination signals");
+    if (signalPipe[0] < 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        const int error = errno;
+        reportFailure(QStringLiteral("no watch for termination signals: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(error))));
         return;
     }
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);

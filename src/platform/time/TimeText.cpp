@@ -1,3 +1,5 @@
+#include "platform/time/TimeText.h"
+
 #include "platform/TimeSource.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/LocalClock.h"
+#include "platform/time/LocalClock.h"
 
 #include "platform/TimeSource.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Accessibility.h"
+#include "platform/kit/Accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

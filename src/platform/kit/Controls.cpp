@@ -1,7 +1,7 @@
-#include "platform/Controls.h"
+#include "platform/kit/Controls.h"
 
-#include "platform/Captions.h"
-#include "platform/Twips.h"
+#include "platform/kit/TickBox.h"
+#include "platform/kit/Twips.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
-#include "platform/Controls.h"
-#include "platform/FontFit.h"
+#include "platform/kit/Controls.h"
+#include "platform/kit/FontFit.h"
 
 #include <QFontMetricsF>
 #include <QtTest>

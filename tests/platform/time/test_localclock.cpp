@@ -1,5 +1,5 @@
-#include "platform/LocalClock.h"
 #include "platform/TimeSource.h"
+#include "platform/time/LocalClock.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "platform/CommandHint.h"
 #include "platform/Launcher.h"
+#include "platform/kit/CommandHint.h"
 
 #include <QDir>
 #include <QFile>

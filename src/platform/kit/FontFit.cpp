@@ -1,6 +1,6 @@
-#include "platform/FontFit.h"
+#include "platform/kit/FontFit.h"
 
-#include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "platform/Launcher.h"
-#include "platform/PosixCommandLine.h"
+#include "platform/posix/PosixCommandLine.h"
 
 #include <QBasicTimer>
 #include <QFile>

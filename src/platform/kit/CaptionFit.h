@@ -1,25 +1,9 @@
 #pragma once
 
-#include <QCheckBox>
-
 class QFontMetricsF;
+class QWidget;
 
 namespace qmbbd {
-
-// A tick box whose caption wraps at word ends when it is wider than the box but the box is tall enough,
-// as tick boxes do on the design's desktop.
-class TickBox final : public QCheckBox
-{
-    Q_OBJECT
-  public:
-    using QCheckBox::QCheckBox;
-
-    // Where the caption goes: the box beside the indicator.
-    QRect captionRect() const;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // Whether a control's caption shows in full in the given metrics: on one line, or for a tick box on
 // as many lines as its height holds. Controls without a caption fit.

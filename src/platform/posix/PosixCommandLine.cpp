@@ -1,5 +1,5 @@
 // How a typed line becomes a program and its arguments on POSIX systems.
-#include "platform/PosixCommandLine.h"
+#include "platform/posix/PosixCommandLine.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/SessionEnd.h"
+#include "platform/kit/SavesOnClose.h"
 
 #include <QApplication>
 #include <QPointer>
