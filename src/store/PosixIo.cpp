@@ -1,5 +1,7 @@
 #include "store/PosixIo.h"
 
+#include "platform/posix/PosixCommandLine.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -7,7 +9,7 @@ namespace qmbbd::posix {
 
 QString errorText()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return errnoText(errno);
 }
 
 bool writeAll(int fd, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #include "platform/Termination.h"
 
 #include "platform/Report.h"
+#include "platform/posix/PosixCommandLine.h"
 
 #include <QSocketNotifier>
 
@@ -31,7 +32,7 @@ void onTerminationRequest(QObject* context, std::function<void()> handler)
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
         const int error = errno;
         reportFailure(QStringLiteral("no watch for termination signals: %1")
-                          .arg(QString::fromLocal8Bit(std::strerror(error))));
+                          .arg(posix::errnoText(error)));
         return;
     }
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);
