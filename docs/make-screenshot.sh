@@ -59,9 +59,9 @@ def grab_tooltip(x, wid, at, name):
     out = os.path.join(docs, name + ".png")
     raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=x.env(),
                          capture_output=True, check=True).stdout
-    left, top = cx + at[0] - 120, cy + at[1] - 40
-    subprocess.run(["convert", "ppm:-", "-crop", f"440x100+{left}+{top}", "+repage", out], input=raw, check=True)
-    print(f"{out}: 440x100 at {left},{top}")
+    left, top = cx + at[0] - 190, cy + at[1] - 40
+    subprocess.run(["convert", "ppm:-", "-crop", f"500x100+{left}+{top}", "+repage", out], input=raw, check=True)
+    print(f"{out}: 500x100 at {left},{top}")
 
 
 def every_window():
