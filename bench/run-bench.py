@@ -51,6 +51,17 @@ int main(int argc, char **argv)
 """
 
 
+def lean_start(x, args, env):
+    """Starts args on session x the way a desktop's launcher does: fork and exec with nothing run in
+    between. harness's spawn runs Python in the child (for a death signal), which forces a full fork
+    of this process and delays every exec by tens of milliseconds, diluting the start-up figures. The
+    process still gets a session of its own, so that harness.stop ends it; x.close() stops it too."""
+    proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    x.procs.append(proc)
+    return proc
+
+
 # ---------------------------------------------------------------- X events (Xlib + XDamage via ctypes)
 
 
@@ -119,11 +130,12 @@ class XEvents:
         return got
 
     def start_until_mapped(self, x, args, env, timeout):
-        """Starts args in session x; returns (process, wall time of the start, wall time of the first
-        map of a top-level frame after it, or None when none came within timeout seconds)."""
+        """Starts args in session x as a launcher does (lean_start); returns (process, wall time of the
+        start, wall time of the first map of a top-level frame after it, or None when none came within
+        timeout seconds)."""
         self.events(0)  # drop anything queued before the start
         started = time.time()
-        proc = x.spawn(args, env=env)
+        proc = lean_start(x, args, env)
         deadline = started + timeout
         while time.time() < deadline:
             for kind, _, stamp in self.events(deadline - time.time()):

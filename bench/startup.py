@@ -2,21 +2,24 @@
 """Benchmark: start-up and memory of the real qm-bbd beside a bare Qt Widgets window, in one run.
 
 Usage: bench/startup.py [--binary build-release/app/qm-bbd] [--bare build-release/bench/bare_window]
-                        [--runs 10] [--after 5] [--display :0]
+                        [--runs 10] [--after 5] [--display :0] [--keep FOLDER]
 
 The bare window (bench/bare_window.cpp: one QLabel showing the time, a 1 s QTimer) is the least a
 Qt Widgets clock can be. Both programs start in turn, --runs times each, interleaved, each with a
 fresh configuration. For every start the benchmark reports the time from exec to the first mapped
 top-level window (the window manager's frame, so the window is managed and shown), and --after
 seconds after the start the resident (Rss) and written (Private_Dirty) memory from
-/proc/PID/smaps_rollup. Wall-clock times depend on the load of the machine; so that a busy machine
+/proc/PID/smaps_rollup; also the CPU time its threads had used when the frame was mapped, which a busy
+machine disturbs less than the wall-clock time. Wall-clock times depend on the load of the machine; so that a busy machine
 still gives a fair comparison, each program then starts once under callgrind (when valgrind is
-installed) for the instructions it runs from exec to its mapped frame. Medians are printed as a
-Markdown table; the figures are reported, never asserted. Without --display both run on a private
+installed) for the instructions it runs from exec to its mapped frame (--keep keeps those dumps for
+callgrind_annotate). Every start is a plain fork and exec, as a launcher makes it. Medians are printed
+as a Markdown table; the figures are reported, never asserted. Without --display both run on a private
 Xvfb + openbox.
 """
 
 import argparse
+import glob
 import importlib
 import os
 import shutil
@@ -31,7 +34,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402  (Xvfb + openbox session shared with the e2e tests)
 import callgrind  # noqa: E402
 
-XEvents = importlib.import_module("run-bench").XEvents  # the map notifications of top-level windows
+run_bench = importlib.import_module("run-bench")
+XEvents = run_bench.XEvents  # the map notifications of top-level windows
 
 
 def memory_kib(pid):
@@ -46,16 +50,18 @@ def memory_kib(pid):
 
 
 def one_start(x, events, args, env, after):
-    """Starts args; returns (ms from exec to the first mapped frame, Rss KiB, Private_Dirty KiB)."""
+    """Starts args; returns (ms from exec to the first mapped frame, Rss KiB, Private_Dirty KiB, ms of CPU
+    its threads had used when the frame was mapped)."""
     proc, started, mapped_at = events.start_until_mapped(x, args, env, timeout=20)
     try:
         if mapped_at is None:
             raise RuntimeError(f"{args[0]} showed no window")
+        cpu_ms = run_bench.sample(proc.pid)[2] / 1e6
         time.sleep(max(0.0, started + after - time.time()))
         rss, dirty = memory_kib(proc.pid)
     finally:
         harness.stop(proc)
-    return (mapped_at - started) * 1000.0, rss, dirty
+    return (mapped_at - started) * 1000.0, rss, dirty, cpu_ms
 
 
 def startup_instructions(x, events, args, env, tmp):
@@ -75,6 +81,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10, help="starts of each program")
     parser.add_argument("--after", type=float, default=5.0, help="seconds after the start memory is read")
     parser.add_argument("--display", help="use this X display instead of a private Xvfb + openbox")
+    parser.add_argument("--keep", help="copy the callgrind dumps into this folder")
     opts = parser.parse_args()
     for path, build in ((opts.binary, "qm-bbd"), (opts.bare, "bare_window")):
         if not os.access(path, os.X_OK):
@@ -100,6 +107,10 @@ def main():
         if events:
             events.close()
         x.close()
+        if opts.keep:
+            os.makedirs(opts.keep, exist_ok=True)
+            for dump in filter(os.path.isfile, glob.glob(os.path.join(tmp, "callgrind-*"))):
+                shutil.copy(dump, opts.keep)
         shutil.rmtree(tmp, ignore_errors=True)
 
     def median(name, column, scale=1.0):
@@ -112,11 +123,12 @@ def main():
     print("| | qm-bbd | bare Qt window | qm-bbd / bare |")
     print("|---|---|---|---|")
     rows = (("start to mapped window (ms)", 0, 1.0, "{:.0f}", "{:.2f}x"),
+            ("CPU used by then, all threads (ms)", 3, 1.0, "{:.0f}", "{:.2f}x"),
             (f"Rss {opts.after:.0f} s after start (MiB)", 1, 1024.0, "{:.1f}", "+{:.1f} MiB"),
             (f"Private_Dirty {opts.after:.0f} s after start (MiB)", 2, 1024.0, "{:.1f}", "+{:.1f} MiB"))
     for label, column, scale, form, compare in rows:
         qm, bare = median("qm-bbd", column, scale), median("bare Qt window", column, scale)
-        ratio = qm / bare if column == 0 else qm - bare
+        ratio = qm / bare if column in (0, 3) else qm - bare
         print(f"| {label} | {form.format(qm)} | {form.format(bare)} | {compare.format(ratio)} |")
     if all(instructions.values()):
         qm, bare = instructions["qm-bbd"] / 1e6, instructions["bare Qt window"] / 1e6

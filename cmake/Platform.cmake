@@ -10,6 +10,9 @@ elseif(UNIX AND NOT APPLE)
     set(qmbbd_default_platform x11)
   else()
     set(qmbbd_default_platform qt)
+    message(WARNING "No xcb headers or library (Debian: libxcb1-dev): building the portable qt backends, "
+                    "under which the clock shows in the taskbar and does not take the top from other "
+                    "always-on-top windows. Install them and configure a fresh build folder for the X11 ones.")
   endif()
 else()
   set(qmbbd_default_platform qt)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/: every window of the real program (Release build unless QMBBD_BINARY
-# names another) on Xvfb + openbox under the en_US region, each cropped to its outer frame; then the clock
+# names another) on Xvfb + openbox under the en_US region, each cropped to its outer frame, and the tooltip
+# of an alarm's time box (docs/alarm-time-tooltip.png, for docs/using.md); then the clock
 # and the alarm editor as GNOME (mutter), KDE Plasma (kwin_x11 with Breeze) and Xfce (xfwm4) frame them
 # (docs/clock-gnome.png, docs/alarm-settings-kde.png...).
 set -euo pipefail
@@ -26,6 +27,7 @@ ALARM_SETTINGS_BUTTON = centre(4080, 1080, 1815, 375)
 TEST_BUTTON = centre(2160, 7320, 3015, 495)
 OK = centre(6480, 2400, 1935, 495)
 EX_LEFT = centre(240, 600, 975, 885)
+SLOT_1_TIME = centre(120 + 2280, 600 + 240, 975, 285)
 RED = (255, 0, 0)
 
 
@@ -46,6 +48,20 @@ def grab(x, wid, name, flashing=False):
     subprocess.run(["convert", "ppm:-", "-crop", f"{width}x{height}+{left}+{top}", "+repage", out],
                    input=raw, check=True)
     print(f"{out}: {width}x{height} at {left},{top}")
+
+
+def grab_tooltip(x, wid, at, name):
+    """Rests the pointer on the control at `at` of the window and saves the area under it, tooltip
+    included, as docs/<name>.png."""
+    cx, cy, _, _ = x.client_geometry(wid)
+    x.run("xdotool", "mousemove", "--window", str(wid), str(at[0]), str(at[1]))
+    time.sleep(2.0)  # Qt shows a tooltip after the pointer rests for a moment
+    out = os.path.join(docs, name + ".png")
+    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=x.env(),
+                         capture_output=True, check=True).stdout
+    left, top = cx + at[0] - 190, cy + at[1] - 40
+    subprocess.run(["convert", "ppm:-", "-crop", f"500x100+{left}+{top}", "+repage", out], input=raw, check=True)
+    print(f"{out}: 500x100 at {left},{top}")
 
 
 def every_window():
@@ -79,6 +95,7 @@ def every_window():
             x.click(settings, *ALARM_SETTINGS_BUTTON)
             editor = x.wait_window("QM-BBD - V3 - ALARM SETTINGS")
             grab(x, editor, "alarm-settings")
+            grab_tooltip(x, editor, SLOT_1_TIME, "alarm-time-tooltip")
             x.click(editor, *TEST_BUTTON)
             test = x.wait_window(
                 "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY - SETTINGS NOT SAVED !!!")

@@ -12,6 +12,7 @@ BASE_PACKAGES=(
   fonts-wine  # Tahoma, the small dialog font the captions are laid out for
   xvfb xauth openbox  # a virtual display with a real window manager
   xdotool wmctrl x11-utils x11-apps imagemagick libxdamage1 python3  # driving, screenshots, benchmark
+  valgrind  # the benchmarks' instruction counts (callgrind)
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
   ccache  # faster rebuilds
 )
@@ -22,6 +23,8 @@ DESKTOP_PACKAGES=(xfwm4 xfconf kwin-x11 breeze mutter xwayland dbus)
 # The screen reader blind users run, listened to by tests/e2e/test_orca.py: Orca speaking through
 # speech-dispatcher with espeak-ng, into ALSA's null device.
 SCREEN_READER_PACKAGES=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
+# The validators of the desktop entry and metainfo (CTest finds them when it configures) and lintian.
+CHECK_PACKAGES=(lintian desktop-file-utils appstream)
 
 # Returns the packages of "$@" that are not installed.
 missing_packages() {

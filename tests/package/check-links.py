@@ -44,13 +44,15 @@ def broken_links(root):
                     yield f"{where}: no such heading"
 
 
-def main():
+def run(findings, label):
+    """Runs findings(root) on the tree named by the first argument (default: this checkout); prints each
+    finding after label; returns the exit status."""
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2])
-    broken = list(broken_links(root))
-    for line in broken:
-        print(f"broken link: {line}", file=sys.stderr)
-    return 1 if broken else 0
+    found = list(findings(root))
+    for line in found:
+        print(f"{label}: {line}", file=sys.stderr)
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(broken_links, "broken link"))

@@ -6,10 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh"
 
-# ---- package checkers ----
-CHECK_TOOLS=(lintian desktop-file-utils appstream)
-
-install_packages "${BASE_PACKAGES[@]}" "${CHECK_TOOLS[@]}"
+install_packages "${BASE_PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
 deb="$(realpath "$1")"
 id=com.quillowmarshen.QmBbd
 failures=0

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Checks what README.md and docs/*.md say against the tree, where a machine can tell:
+
+- every Debian package a script installs is named in docs/dependencies.md, and every package named
+  there is installed by a script or marked "by hand";
+- every page in docs/ starts with a heading and is linked from the README;
+- no page states a count of tests, which goes stale with the next test (the docs give the
+  `ctest -N` command instead);
+- no page tells the story of its own making ("the second round", "before this work"): that is
+  what the commit log is for.
+
+Prints one line per finding; exit 1 if any."""
+import importlib
+import pathlib
+import re
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+links = importlib.import_module("check-links")  # prose_lines() and run(), shared with the link check
+
+# Scripts that install packages with scripts/setup.sh's install_packages or with apt-get.
+INSTALLERS = ["scripts/setup.sh", "scripts/test", "scripts/package", "scripts/build-windows",
+              "scripts/build-qt-mingw.sh", "tests/package/check-package.sh", "data/icons/render.sh",
+              "docs/make-screenshot.sh"]
+PACKAGE = re.compile(r"^[a-z0-9][a-z0-9+.-]+$")
+ARRAY = re.compile(r"^\s*[A-Z0-9_]*(?:PACKAGES|TOOLS)=\(([^)]*)\)", re.M)
+INSTALL = re.compile(r"(?:install_packages|apt-get install -y(?: --no-install-recommends)?)\s+(.*)$", re.M)
+TEST_COUNT = re.compile(r"\b(?:the|its|all|\d+ of) \d+ (?:unit |window |end-to-end |)(?:and window )?tests\b",
+                        re.I)
+HISTORY = re.compile(r"\b(?:(?:first|second|third|this|last|earlier) round|rounds of|before this work|"
+                     r"merged tree|what once|once (?:wrote|froze|was|were|took|made)|no longer|"
+                     r"earlier runs?|not since|before any of this)\b", re.I)
+LINK = re.compile(r"\]\(([^)\s#]+)")
+
+
+def uncommented(text):
+    """Shell text without comments (a # at the start of a line or after a blank)."""
+    return "\n".join(re.sub(r"(^|\s)#.*$", "", line) for line in text.splitlines())
+
+
+def installed_packages(root):
+    """{package: script} for every package a script installs."""
+    found = {}
+    for name in INSTALLERS:
+        text = uncommented((root / name).read_text(encoding="utf-8"))
+        words = [w for m in ARRAY.finditer(text) for w in m.group(1).split()]
+        words += [w for m in INSTALL.finditer(text) for w in m.group(1).split()]
+        for word in words:
+            if PACKAGE.match(word):
+                found.setdefault(word, name)
+    return found
+
+
+def listed_packages(page):
+    """{package: row} for the packages in the first column of the tables of dependencies.md."""
+    listed = {}
+    for line in links.prose_lines(page):
+        cells = line.split("|")
+        if line.startswith("|") and len(cells) > 2:
+            for name in re.findall(r"`([^`]+)`", cells[1]):
+                listed[name] = line
+    return listed
+
+
+def findings(root):
+    dependencies = root / "docs" / "dependencies.md"
+    installed, listed = installed_packages(root), listed_packages(dependencies)
+    for package, script in sorted(installed.items()):
+        if package not in listed:
+            yield f"{script} installs {package}, which docs/dependencies.md does not name"
+    for package, row in sorted(listed.items()):
+        if package not in installed and "by hand" not in row:
+            yield f"docs/dependencies.md names {package}, which no script installs (nor says \"by hand\")"
+
+    readme = root / "README.md"
+    linked = {(root / target).resolve() for line in links.prose_lines(readme) for target in LINK.findall(line)}
+    pages = sorted((root / "docs").glob("*.md"))
+    for page in pages:
+        first = next(iter(page.read_text(encoding="utf-8").splitlines()), "")
+        if not first.startswith("# "):
+            yield f"{page.relative_to(root)} does not start with a heading"
+        if page.resolve() not in linked:
+            yield f"{page.relative_to(root)} is not linked from README.md"
+
+    for page in [readme, *pages]:
+        for number, line in enumerate(page.read_text(encoding="utf-8").splitlines(), 1):
+            where = f"{page.relative_to(root)}:{number}"
+            for match in TEST_COUNT.finditer(line):
+                yield f"{where}: states a count of tests ({match.group(0)!r}); give the ctest -N command"
+            for match in HISTORY.finditer(line):
+                yield f"{where}: tells history ({match.group(0)!r}); the commit log keeps it"
+
+
+if __name__ == "__main__":
+    sys.exit(links.run(findings, "docs"))
