@@ -1,5 +1,6 @@
-"""The installer for Windows users under Wine: silent install, upgrade in place over an older version and
-uninstall, each test in a Wine prefix made fresh for it."""
+"""The installer for Windows users under Wine: silent install, upgrade in place over an older version, an
+install into another folder over an earlier one, and uninstall, each test in a Wine prefix made fresh for
+it."""
 
 import glob
 import os
@@ -89,10 +90,35 @@ class Installer(harness.WineTest):
         return [key for key in keys if self.wine.read_key(key).get("DisplayName") == "QM-BBD"]
 
     def host_path(self, windows_path):
-        """Where a C: path of the prefix lies on this machine."""
+        """Where a path of the prefix (any drive letter) lies on this machine."""
         drive, rest = windows_path.split(":", 1)
-        self.assertEqual(drive.upper(), "C")
-        return os.path.join(self.wine.prefix, "drive_c", *[p for p in rest.split("\\") if p])
+        return os.path.realpath(os.path.join(self.wine.prefix, "dosdevices", drive.lower() + ":",
+                                             *[p for p in rest.split("\\") if p]))
+
+    def running_clocks(self):
+        """The program file (host path) of every qm-bbd.exe running in this test's prefix, however it was
+        started: Wine names a process by its Windows path."""
+        marker = ("WINEPREFIX=" + self.wine.prefix).encode()
+        programs = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    program = f.read().split(b"\0")[0].decode(errors="replace")
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            if program.lower().endswith("\\qm-bbd.exe") and marker in environment:
+                programs.append(self.host_path(program))
+        return sorted(programs)
+
+    def wait_for_clocks(self, programs, message):
+        harness.wait_until(lambda: self.running_clocks() == programs, interval=0.5, message=message)
+
+    def close_restarted_clock(self):
+        """Closes a clock that the installer started, as its close button does."""
+        self.wine.close_window(CLOCK_CAPTION)
+        self.wait_for_clocks([], "the clock to end")
 
     def files_in(self, folder):
         return {os.path.relpath(os.path.join(here, name), folder).replace(os.sep, "/")
@@ -106,18 +132,20 @@ class Installer(harness.WineTest):
         return self.wine.read_key(RUN_KEY).get("QM-BBD")
 
     def uninstall(self):
-        """Runs the entry's quiet uninstall; the uninstaller goes on from a copy of itself, so wait for it
-        to remove the entry, its last step."""
+        """Runs the entry's quiet uninstall as a package manager does: the quoted program, then its
+        switches; it raises when the uninstaller's exit code is not 0."""
         quiet = self.entry()["QuietUninstallString"]
-        program, switch = quiet.rsplit(" ", 1)
-        self.wine.run(program.strip('"'), switch, timeout=120)
-        harness.wait_until(lambda: self.entry() == {}, timeout=60, interval=0.5, message="the uninstall entry to go")
+        self.assertTrue(quiet.startswith('"'), quiet)
+        end = quiet.index('"', 1)
+        self.wine.run(quiet[1:end], *quiet[end + 1:].strip().split(" ", 1), timeout=120)
 
     def assert_uninstalled(self, folder):
-        self.assertFalse(os.path.exists(folder))
         self.assertEqual(self.shortcuts(), [])
         self.assertEqual(self.entry(), {})
         self.assertIsNone(self.sign_in_value())
+        # The uninstaller's own file, which it cannot delete while it runs, and then the folder go a
+        # moment later: a copy of it in TEMP waits for it to end.
+        harness.wait_until(lambda: not os.path.exists(folder), interval=0.5, message="the folder to go")
 
     # -- tests
 
@@ -129,7 +157,9 @@ class Installer(harness.WineTest):
         self.assertEqual(entry["Publisher"], "QUILLOW-MARSHEN")
         self.assertTrue(entry["InstallLocation"].endswith(r"\AppData\Local\Programs\QM-BBD"), entry)
         self.assertEqual(entry["UninstallString"], '"' + entry["InstallLocation"] + r'\uninstall.exe"')
-        self.assertEqual(entry["QuietUninstallString"], entry["UninstallString"] + " /S")
+        # In place (_?=), so that whoever runs it waits for it and gets its exit code.
+        self.assertEqual(entry["QuietUninstallString"],
+                         entry["UninstallString"] + r" /S _?=" + entry["InstallLocation"])
         self.assertEqual(entry["DisplayIcon"], entry["InstallLocation"] + r"\qm-bbd.exe,0")
         self.assertEqual((entry["NoModify"], entry["NoRepair"]), ("0x1", "0x1"))
         self.assertGreater(int(entry["EstimatedSize"], 16), 10000)  # KB: Qt alone is more
@@ -138,11 +168,15 @@ class Installer(harness.WineTest):
         self.assertEqual(len(self.shortcuts()), 1)
         self.assertIsNone(self.sign_in_value())
 
-        # The installed program runs on its own files, and the user moves it and sets an alarm.
+        # The installed program runs on its own files, and the user moves it and sets an alarm. They start
+        # it through a drive letter of their own for its folder, as `subst` makes one.
         for name, value in ALARM.items():
             self.wine.run("reg", "add", harness.SETTINGS_KEY, "/v", name, "/d", value, "/f")
-        clock = self.start_clock(binary=os.path.join(folder, "qm-bbd.exe"), QMBBD_WINEPATH="")
+        os.symlink(os.path.dirname(folder), os.path.join(self.wine.prefix, "dosdevices", "q:"))
+        program = os.path.join(folder, "qm-bbd.exe")
+        clock = self.start_clock(binary=r"Q:\QM-BBD\qm-bbd.exe", QMBBD_WINEPATH="")
         self.wine.wait_window(CLOCK_CAPTION)
+        self.assertEqual(self.running_clocks(), [program])
 
         def dragged():
             # Moved by the window manager as a user drags it; again if a clock just shown missed it.
@@ -154,7 +188,8 @@ class Installer(harness.WineTest):
 
         moved = harness.wait_until(dragged, interval=0.5, message="the clock to move")
 
-        # Upgraded while it runs: the clock is asked to close, so it stores its place, and is not killed.
+        # Upgraded while it runs: the clock is asked to close, so it stores its place, and is not killed;
+        # then it runs again, once, from the new files, where it was.
         self.install(self.setup)
         self.assertEqual(clock.wait_exit(), 0)
         stored = self.wine.read_settings()
@@ -166,9 +201,10 @@ class Installer(harness.WineTest):
         self.assertEqual(self.files_in(folder), FILES)
         self.assertEqual(len(self.shortcuts()), 1)
 
-        clock = self.start_clock(binary=os.path.join(folder, "qm-bbd.exe"), QMBBD_WINEPATH="")
+        self.wait_for_clocks([program], "the clock to run again")
         self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"], moved["outer"])
-        self.close_clock(clock)
+        self.assertEqual(self.running_clocks(), [program])
+        self.close_restarted_clock()
 
         self.uninstall()
         self.assert_uninstalled(folder)
@@ -199,9 +235,44 @@ class Installer(harness.WineTest):
         with self.assertRaisesRegex(RuntimeError, r"failed \(2\)"):
             self.install(self.setup)
         self.assertIsNone(clock.proc.poll())
+        # So does the quiet uninstall, which waits to know it.
+        with self.assertRaisesRegex(RuntimeError, r"failed \(2\)"):
+            self.uninstall()
+        self.assertIsNone(clock.proc.poll())
+        self.assertEqual(self.entry()["InstallLocation"], target)
+        self.assertEqual(self.files_in(folder), FILES)
         self.wine.close_window(SETTINGS_CAPTION)
         self.wine.wait_no_window(SETTINGS_CAPTION)
         self.close_clock(clock)
+
+        self.uninstall()
+        self.assert_uninstalled(folder)
+
+    def test_an_install_into_another_folder_replaces_the_installed_one(self):
+        self.install(self.older, "/SIGNIN")
+        old_folder = self.host_path(self.entry()["InstallLocation"])
+        clock = self.start_clock(ALARM, binary=os.path.join(old_folder, "qm-bbd.exe"), QMBBD_WINEPATH="")
+        self.wine.wait_window(CLOCK_CAPTION)
+
+        # One install, one entry and one clock remain, all in the new folder, with the user's choices.
+        target = r"C:\Tools\QM-BBD"
+        self.install(self.setup, "/D=" + target)
+        self.assertEqual(clock.wait_exit(), 0)
+        folder = self.host_path(target)
+        self.assertFalse(os.path.exists(old_folder))
+        self.assertEqual(self.files_in(folder), FILES)
+        self.assertEqual(self.entries_named_qm_bbd(), [UNINSTALL_KEY])
+        self.assertEqual(self.entry()["InstallLocation"], target)
+        self.assertEqual(self.entry()["DisplayVersion"], "3.0")
+        self.assertEqual(len(self.shortcuts()), 1)
+        self.assertEqual(self.sign_in_value(), '"' + target + r'\qm-bbd.exe"')
+        stored = self.wine.read_settings()
+        self.assertEqual({k: stored.get(k) for k in ALARM}, ALARM)
+        program = os.path.join(folder, "qm-bbd.exe")
+        self.wait_for_clocks([program], "one clock, from the new folder")
+        self.wine.wait_window(CLOCK_CAPTION)
+        self.assertEqual(self.running_clocks(), [program])
+        self.close_restarted_clock()
 
         self.uninstall()
         self.assert_uninstalled(folder)
