@@ -1,4 +1,6 @@
 #include "clock/ClockWindow.h"
+
+#include "clock/AlarmScheduler.h"
 #include "support/Fakes.h"
 
 #include <QLabel>
@@ -220,6 +222,31 @@ private Q_SLOTS:
         clock.window.showTime();
         QCOMPARE(clock.fakes.launcher.starts.size(), 1);
         QCOMPARE(clock.fakes.launcher.starts.front().commandLine, QStringLiteral("touch fired"));
+    }
+
+    // A suspend over the alarm's second: the second shown on waking reports it, and nothing starts.
+    void aJumpPastAnAlarmReportsItMissed()
+    {
+        Clock clock;
+        auto& values = clock.fakes.store.values;
+        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), QStringLiteral("12:00:30"));
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
+        clock.window.load();
+        QSignalSpy missed(&clock.window.scheduler(), &AlarmScheduler::alarmMissed);
+        clock.fakes.time.set(QTime(12, 0, 0, 900));
+        clock.window.showTime();
+        clock.fakes.time.set(QTime(14, 5, 0, 10));
+        clock.window.showTime();
+        QCOMPARE(clock.window.timeLabel()->text(), QStringLiteral("14:05:00"));
+        QCOMPARE(missed.size(), 1);
+        QCOMPARE(missed.at(0).at(0).toInt(), 2);
+        QCOMPARE(missed.at(0).at(1).toLongLong(),
+                 QDateTime(clock.fakes.time.current.date(), QTime(12, 0, 30)).toSecsSinceEpoch());
+        QCOMPARE(missed.at(0).at(2).toString(), QStringLiteral("12:00:30"));
+        QVERIFY(clock.fakes.launcher.starts.isEmpty());
     }
 
     void opensSettingsOnItsThreeActionsOnly_data()
