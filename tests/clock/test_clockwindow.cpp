@@ -29,6 +29,17 @@ struct Clock
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
+    // Slot 2 armed at `time`, running "touch fired"; then load().
+    void loadWithAlarm(const QString& time)
+    {
+        auto& values = fakes.store.values;
+        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), time);
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
+        window.load();
+    }
     // Waits for the first display tick, then forgets the z-order calls it made.
     void waitFirstTick()
     {
@@ -208,13 +219,7 @@ private Q_SLOTS:
     void eachShownSecondReachesTheScheduler()
     {
         Clock clock;
-        auto& values = clock.fakes.store.values;
-        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), QStringLiteral("12:00:01"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
-        clock.window.load();
+        clock.loadWithAlarm(QStringLiteral("12:00:01"));
         clock.fakes.time.set(QTime(12, 0, 0, 900));
         clock.window.showTime();
         QVERIFY(clock.fakes.launcher.starts.isEmpty());
@@ -228,13 +233,7 @@ private Q_SLOTS:
     void aJumpPastAnAlarmReportsItMissed()
     {
         Clock clock;
-        auto& values = clock.fakes.store.values;
-        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), QStringLiteral("12:00:30"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
-        clock.window.load();
+        clock.loadWithAlarm(QStringLiteral("12:00:30"));
         QSignalSpy missed(&clock.window.scheduler(), &AlarmScheduler::alarmMissed);
         clock.fakes.time.set(QTime(12, 0, 0, 900));
         clock.window.showTime();
