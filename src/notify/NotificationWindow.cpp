@@ -303,9 +303,9 @@ void NotificationWindow::markMissed(const QString& dueText)
 {
     if (isTestWindow())
         return;
-    const QString missed = QStringLiteral("missed at ") + dueText;
     m_missedAt = dueText;
-    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text() + QStringLiteral(" - ") + missed));
+    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text() +
+                                QStringLiteral(" - missed at ") + dueText));
     m_notificationLabel->setText(QStringLiteral("MISSED ALARM"));
     QStringList line{QStringLiteral("Missed at ") + dueText, m_alarmMessage};
     line.removeAll(QString());
@@ -370,7 +370,8 @@ void NotificationWindow::saveAsOnClose()
 {
     savePosition(this, placementKeys(), m_services.store);
     if (!isTestWindow())
-        writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoCloseToSave.value_or(m_autoClose->isChecked()));
+        writeCheck(m_services.store, keys::alarmAutoClose(m_slot),
+                   m_autoCloseToSave.value_or(m_autoClose->isChecked()));
 }
 
 } // namespace qmbbd

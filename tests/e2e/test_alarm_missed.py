@@ -42,8 +42,9 @@ class AlarmMissed(harness.E2ETest):
 
         os.kill(app.proc.pid, signal.SIGSTOP)
         try:
-            harness.wait_until(lambda: time.time() > due + STOPPED_SECONDS - LEAD_SECONDS, timeout=STOPPED_SECONDS + 10,
-                               interval=0.5, message="the stop to last past the alarm")
+            harness.wait_until(lambda: time.time() > due + STOPPED_SECONDS - LEAD_SECONDS,
+                               timeout=STOPPED_SECONDS + 10, interval=0.5,
+                               message="the stop to last past the alarm")
         finally:
             woke = time.time()
             os.kill(app.proc.pid, signal.SIGCONT)

@@ -46,7 +46,8 @@ void MissedNotificationTest::saysMissedInTheDesignedLayout_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("line");
-    QTest::newRow("message") << QStringLiteral("Brew it") << QStringLiteral("Missed at 7:30:00 AM - Brew it");
+    QTest::newRow("message") << QStringLiteral("Brew it")
+                             << QStringLiteral("Missed at 7:30:00 AM - Brew it");
     QTest::newRow("no message") << QString() << QStringLiteral("Missed at 7:30:00 AM");
     QTest::newRow("long message")
         << QStringLiteral("Take the kettle off, warm the pot, three spoons")
@@ -63,7 +64,8 @@ void MissedNotificationTest::saysMissedInTheDesignedLayout()
     NotificationWindow* window = openMissed(f, message);
 
     QVERIFY(window->isMissed());
-    QCOMPARE(window->windowTitle(), QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Tea - missed at 7:30:00 AM"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Tea - missed at 7:30:00 AM"));
     QCOMPARE(f.control<QLabel>("ALARM_NOTIFICATION_LABEL")->text(), QStringLiteral("MISSED ALARM"));
     QCOMPARE(f.box("ALARM_NAME_TEXTBOX")->text(), QStringLiteral("Tea"));
     QLineEdit* box = f.box("ALARM_NOTIFICATION_MESSAGE_TEXTBOX");
@@ -73,8 +75,10 @@ void MissedNotificationTest::saysMissedInTheDesignedLayout()
     // The same size and places as on time; the line shrinks its font until it shows in full.
     QCOMPARE(window->size(), onTime.window->size());
     QCOMPARE(box->geometry(), onTime.box("ALARM_NOTIFICATION_MESSAGE_TEXTBOX")->geometry());
-    QVERIFY(box->font().pointSizeF() <= onTime.box("ALARM_NOTIFICATION_MESSAGE_TEXTBOX")->font().pointSizeF());
-    QVERIFY2(textWidth(QFontMetricsF(box->font()), line) < box->width() - 4, qPrintable(box->font().toString()));
+    QVERIFY(box->font().pointSizeF() <=
+            onTime.box("ALARM_NOTIFICATION_MESSAGE_TEXTBOX")->font().pointSizeF());
+    QVERIFY2(textWidth(QFontMetricsF(box->font()), line) < box->width() - 4,
+             qPrintable(box->font().toString()));
 }
 
 void MissedNotificationTest::staysOpenKeepingTheStoredChoice_data()
@@ -86,7 +90,8 @@ void MissedNotificationTest::staysOpenKeepingTheStoredChoice_data()
     QTest::newRow("stored off, left alone") << QStringLiteral("0") << 0 << QStringLiteral("0");
     QTest::newRow("nothing stored, left alone") << QString() << 0 << QStringLiteral("0");
     QTest::newRow("stored off, ticked by the user") << QStringLiteral("0") << 1 << QStringLiteral("1");
-    QTest::newRow("stored on, ticked and unticked by the user") << QStringLiteral("1") << 2 << QStringLiteral("0");
+    QTest::newRow("stored on, ticked and unticked by the user")
+        << QStringLiteral("1") << 2 << QStringLiteral("0");
 }
 
 void MissedNotificationTest::staysOpenKeepingTheStoredChoice()
@@ -151,7 +156,8 @@ void MissedNotificationTest::centerOpensItMarked()
     center.showMissed(6, QStringLiteral("14:00:00"));
     NotificationWindow* window = center.window(6);
     QVERIFY(window && window->isVisible() && window->isMissed());
-    QCOMPARE(window->windowTitle(), QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Meeting - missed at 14:00:00"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Meeting - missed at 14:00:00"));
     QVERIFY(fakes.launcher.starts.isEmpty());
     delete window;
 }
@@ -178,7 +184,8 @@ void MissedNotificationTest::centerMarksAnOpenWindow()
         open->countdownTick();
     QVERIFY(open->isVisible());
     open->close();
-    QCOMPARE(fakes.store.values.value(QStringLiteral("ALARM_6_MESSAGE_AUTO_CLOSE_TICKBOX")), QStringLiteral("1"));
+    QCOMPARE(fakes.store.values.value(QStringLiteral("ALARM_6_MESSAGE_AUTO_CLOSE_TICKBOX")),
+             QStringLiteral("1"));
     delete open.data();
 }
 

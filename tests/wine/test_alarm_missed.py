@@ -57,13 +57,15 @@ class AlarmMissed(harness.WineTest):
             "ALARM_2_MESSAGE_AUTO_CLOSE_TICKBOX": "1",
         })
         self.wine.wait_window(CLOCK_CAPTION)
-        pid = harness.wait_until(lambda: windows_program(clock.proc.pid), timeout=10, message="qm-bbd.exe's process")
+        pid = harness.wait_until(lambda: windows_program(clock.proc.pid), timeout=10,
+                                 message="qm-bbd.exe's process")
         self.assertGreater(due - time.time(), 10, "the clock took too long to start for this alarm")
 
         os.kill(pid, signal.SIGSTOP)
         try:
             harness.wait_until(lambda: time.time() > due + STOPPED_SECONDS - LEAD_SECONDS,
-                               timeout=STOPPED_SECONDS + 30, interval=0.5, message="the stop to last past the alarm")
+                               timeout=STOPPED_SECONDS + 30, interval=0.5,
+                               message="the stop to last past the alarm")
         finally:
             woke = time.time()
             os.kill(pid, signal.SIGCONT)

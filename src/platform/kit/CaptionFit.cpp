@@ -34,7 +34,8 @@ QRect boxTextRect(const QLineEdit* box)
 {
     QStyleOptionFrame option;
     option.initFrom(box);
-    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
     // The box keeps a margin of 2 pixels on either side of its text.
     constexpr int boxMargin = 2;
     const QMargins margins = box->textMargins();
