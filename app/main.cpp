@@ -117,6 +117,12 @@ int main(int argc, char* argv[])
     qmbbd::NotificationCenter notifications(services, clock.alarmTable(), &clock);
     QObject::connect(&clock.scheduler(), &qmbbd::AlarmScheduler::notificationRequested, &notifications,
                      &qmbbd::NotificationCenter::showSlot);
+    // An alarm missed while the clock was held up (a suspend) shows its window; its command waits for
+    // RUN NOW.
+    QObject::connect(&clock.scheduler(), &qmbbd::AlarmScheduler::alarmMissed, &notifications,
+                     [&notifications](int slot, qint64, const QString& dueText) {
+                         notifications.showMissed(slot, dueText);
+                     });
     QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
                      [&] { qmbbd::openSettingsWindow(services, clock); });
     // Shut-down and the end of the session close every window like its close box: each keeps what it

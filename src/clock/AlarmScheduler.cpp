@@ -3,10 +3,13 @@
 #include "model/AlarmTable.h"
 #include "platform/Launcher.h"
 #include "platform/TimeSource.h"
+#include "platform/time/LocalClock.h"
 #include "platform/time/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace qmbbd {
@@ -19,6 +22,16 @@ bool firedLately(const AlarmSlot& slot, qint64 second, const QString& text)
 {
     return slot.firedText == text && std::abs(second - slot.firedSecond) < AlarmScheduler::refireSeconds;
 }
+
+// A second the clock did not show, read as the clock reads its own: the same offsets from UTC, and the
+// texts of one TimeTextFormat, which formats once a minute.
+class SkippedSecondSource final : public TimeSource
+{
+public:
+    qint64 msecs = 0;
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(msecs); }
+    qint64 msecsSinceEpoch() const override { return msecs; }
+};
 
 } // namespace
 
@@ -42,6 +55,9 @@ void AlarmScheduler::onSecondShown(qint64 second, const QString& text)
     if (gap >= 2 && gap <= maxCatchUpSeconds) {
         for (qint64 skipped = last + 1; skipped < second; ++skipped)
             compareSecond(skipped, timeText(QDateTime::fromSecsSinceEpoch(skipped).time(), QLocale()));
+    } else if (gap > maxCatchUpSeconds) {
+        // Too late to run anything by itself: what the jump skipped is shown to the user instead.
+        reportMissed(std::max(last + 1, second - missedWithinSeconds + 1), second - 1);
     }
     compareSecond(second, text);
 }
@@ -62,6 +78,35 @@ void AlarmScheduler::compareSecond(qint64 second, const QString& text)
         const AlarmSlot& slot = m_table.slot(n);
         if (slot.armed && slot.time == text && !firedLately(slot, second, text))
             fire(n, second, text);
+    }
+}
+
+void AlarmScheduler::reportMissed(qint64 first, qint64 last)
+{
+    std::array<qint64, AlarmTable::slotCount> due;
+    due.fill(noSecond);
+    SkippedSecondSource source;
+    LocalClock clock(source);
+    TimeTextFormat format;
+    for (qint64 second = first; second <= last; ++second) {
+        source.msecs = second * 1000;
+        const QString text = format.text(clock.read().localSecondOfDay);
+        for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+            const AlarmSlot& slot = m_table.slot(n);
+            if (slot.armed && slot.time == text && !firedLately(slot, second, text))
+                due[std::size_t(n - 1)] = second;
+        }
+    }
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        AlarmSlot& slot = m_table.slot(n);
+        const qint64 dueSecond = due[std::size_t(n - 1)];
+        // Read again: whatever an earlier report set off may have disarmed it.
+        if (dueSecond == noSecond || !slot.armed)
+            continue;
+        // Noted as a firing, so a clock set back over that time does not fire it as well.
+        slot.firedText = slot.time;
+        slot.firedSecond = dueSecond;
+        Q_EMIT alarmMissed(n, dueSecond, slot.time);
     }
 }
 

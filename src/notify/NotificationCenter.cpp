@@ -22,11 +22,23 @@ NotificationWindow* NotificationCenter::window(int slot) const
 
 void NotificationCenter::showSlot(int slot)
 {
+    present(slot, QString());
+}
+
+void NotificationCenter::showMissed(int slot, const QString& dueText)
+{
+    present(slot, dueText);
+}
+
+void NotificationCenter::present(int slot, const QString& missedAt)
+{
     if (slot < 1 || slot > AlarmTable::slotCount)
         return;
     QPointer<NotificationWindow>& entry = m_windows[std::size_t(slot - 1)];
     if (entry) {
         // Still open from an earlier firing: no second window and no reload, just to the front.
+        if (!missedAt.isEmpty())
+            entry->markMissed(missedAt);
         entry->raise();
         entry->activateWindow();
         QApplication::alert(entry);
@@ -37,6 +49,9 @@ void NotificationCenter::showSlot(int slot)
             [this](int closedSlot) { m_windows[std::size_t(closedSlot - 1)] = nullptr; });
     entry = window;
     window->load(m_table);
+    // Marked before it shows: a screen reader reads it out as it opens.
+    if (!missedAt.isEmpty())
+        window->markMissed(missedAt);
     window->show();
 }
 

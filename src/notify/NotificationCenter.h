@@ -27,8 +27,14 @@ class NotificationCenter final : public QObject
   public Q_SLOTS:
     // Creates, loads and shows slot n's window; if it is still open, brings that one to the front instead.
     void showSlot(int slot);
+    // The same for an alarm missed while the clock was held up, its window marked missed at `dueText`
+    // (an open one too).
+    void showMissed(int slot, const QString& dueText);
 
   private:
+    // `missedAt` empty: the alarm on time.
+    void present(int slot, const QString& missedAt);
+
     Services m_services;
     const AlarmTable& m_table;
     QWidget* m_clockWindow;

@@ -230,6 +230,8 @@ void NotificationWindow::connectEvents()
     connect(m_startStop, &QPushButton::clicked, this, &NotificationWindow::startStopClicked);
     // toggled, not clicked: the load's set of the stored choice must raise the same reaction as a click.
     connect(m_autoClose, &QCheckBox::toggled, this, &NotificationWindow::autoCloseChanged);
+    // The user's own choice, in a missed window too, is what the slot keeps.
+    connect(m_autoClose, &QCheckBox::clicked, this, [this] { m_autoCloseToSave.reset(); });
     // The countdown box's double click.
     m_countdownBox->installEventFilter(this);
     if (isTestWindow())
@@ -281,6 +283,7 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
 
     const AlarmSlot& alarm = table.slot(m_slot);
     setBoxText(m_name, alarm.name);
+    m_alarmMessage = alarm.message;
     setBoxText(m_message, alarm.message);
     m_runCommand->setChecked(alarm.runCommand);
     setBoxText(m_command, alarm.command);
@@ -294,6 +297,25 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     setIntervals();
     setCountdownStartState();
     m_runNow->setEnabled(m_runCommand->isChecked());
+}
+
+void NotificationWindow::markMissed(const QString& dueText)
+{
+    if (isTestWindow())
+        return;
+    m_missedAt = dueText;
+    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text() +
+                                QStringLiteral(" - missed at ") + dueText));
+    m_notificationLabel->setText(QStringLiteral("MISSED ALARM"));
+    QStringList line{QStringLiteral("Missed at ") + dueText, m_alarmMessage};
+    line.removeAll(QString());
+    setBoxText(m_message, line.join(QStringLiteral(" - ")));
+    fitBoxText(m_message);
+    describeAlert();
+    // Hours late, a countdown would close it before anyone saw it.
+    if (!m_autoCloseToSave)
+        m_autoCloseToSave = m_autoClose->isChecked();
+    m_autoClose->setChecked(false);
 }
 
 void NotificationWindow::loadTest(const AlarmTable& table)
@@ -348,7 +370,8 @@ void NotificationWindow::saveAsOnClose()
 {
     savePosition(this, placementKeys(), m_services.store);
     if (!isTestWindow())
-        writeCheck(m_services.store, keys::alarmAutoClose(m_slot), m_autoClose->isChecked());
+        writeCheck(m_services.store, keys::alarmAutoClose(m_slot),
+                   m_autoCloseToSave.value_or(m_autoClose->isChecked()));
 }
 
 } // namespace qmbbd

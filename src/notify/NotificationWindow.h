@@ -7,6 +7,7 @@
 
 #include <QTime>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +37,12 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     // The load sequence: placement and, for a slot window, the slot's texts from `table` and its stored
     // Auto Close choice. Call once, before the first show.
     void load(const AlarmTable& table);
+
+    // A slot window loaded for an alarm whose time, `dueText`, passed while the clock was held up: its
+    // caption, title and message line say so, and it stays open until the user closes it. The slot's
+    // stored Auto Close choice is kept unless the user ticks or unticks Auto Close here.
+    void markMissed(const QString& dueText);
+    bool isMissed() const { return !m_missedAt.isEmpty(); }
 
     // The time left before the window closes itself.
     QTime countdownTime() const { return m_countdown; }
@@ -88,6 +95,11 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     const int m_slot;
     QTime m_countdown;
     bool m_closed = false;
+    // The slot's message as loaded, and the due time of a missed alarm (empty for one on time).
+    QString m_alarmMessage;
+    QString m_missedAt;
+    // The Auto Close choice a missed window saves while the user leaves the tick alone.
+    std::optional<bool> m_autoCloseToSave;
 
     QLabel* m_title1 = nullptr;
     QLabel* m_title2 = nullptr;

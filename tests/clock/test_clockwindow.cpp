@@ -1,4 +1,6 @@
 #include "clock/ClockWindow.h"
+
+#include "clock/AlarmScheduler.h"
 #include "support/Fakes.h"
 
 #include <QLabel>
@@ -26,6 +28,17 @@ struct Clock
         window.load();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    // Slot 2 armed at `time`, running "touch fired"; then load().
+    void loadWithAlarm(const QString& time)
+    {
+        auto& values = fakes.store.values;
+        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), time);
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
+        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
+        window.load();
     }
     // Waits for the first display tick, then forgets the z-order calls it made.
     void waitFirstTick()
@@ -206,13 +219,7 @@ private Q_SLOTS:
     void eachShownSecondReachesTheScheduler()
     {
         Clock clock;
-        auto& values = clock.fakes.store.values;
-        values.insert(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_TIME_TEXTBOX"), QStringLiteral("12:00:01"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TICKBOX"), QStringLiteral("1"));
-        values.insert(QStringLiteral("ALARM_2_RUN_COMMAND_TEXTBOX"), QStringLiteral("touch fired"));
-        clock.window.load();
+        clock.loadWithAlarm(QStringLiteral("12:00:01"));
         clock.fakes.time.set(QTime(12, 0, 0, 900));
         clock.window.showTime();
         QVERIFY(clock.fakes.launcher.starts.isEmpty());
@@ -220,6 +227,25 @@ private Q_SLOTS:
         clock.window.showTime();
         QCOMPARE(clock.fakes.launcher.starts.size(), 1);
         QCOMPARE(clock.fakes.launcher.starts.front().commandLine, QStringLiteral("touch fired"));
+    }
+
+    // A suspend over the alarm's second: the second shown on waking reports it, and nothing starts.
+    void aJumpPastAnAlarmReportsItMissed()
+    {
+        Clock clock;
+        clock.loadWithAlarm(QStringLiteral("12:00:30"));
+        QSignalSpy missed(&clock.window.scheduler(), &AlarmScheduler::alarmMissed);
+        clock.fakes.time.set(QTime(12, 0, 0, 900));
+        clock.window.showTime();
+        clock.fakes.time.set(QTime(14, 5, 0, 10));
+        clock.window.showTime();
+        QCOMPARE(clock.window.timeLabel()->text(), QStringLiteral("14:05:00"));
+        QCOMPARE(missed.size(), 1);
+        QCOMPARE(missed.at(0).at(0).toInt(), 2);
+        QCOMPARE(missed.at(0).at(1).toLongLong(),
+                 QDateTime(clock.fakes.time.current.date(), QTime(12, 0, 30)).toSecsSinceEpoch());
+        QCOMPARE(missed.at(0).at(2).toString(), QStringLiteral("12:00:30"));
+        QVERIFY(clock.fakes.launcher.starts.isEmpty());
     }
 
     void opensSettingsOnItsThreeActionsOnly_data()

@@ -42,14 +42,32 @@ private:
 
 const QDate day(2026, 12, 15);
 
-// "hh:mm:ss[.zzz]" on the test's day, or on the day after with "tomorrow ".
+// "hh:mm:ss[.zzz]" on the test's day, on the day after with "tomorrow ", or N days after with "day N ".
 QDateTime at(QString hhmmss)
 {
     const QLatin1String tomorrow("tomorrow ");
-    const bool next = hhmmss.startsWith(tomorrow);
-    if (next)
+    const QLatin1String dayN("day ");
+    qint64 days = 0;
+    if (hhmmss.startsWith(tomorrow)) {
+        days = 1;
         hhmmss.remove(0, tomorrow.size());
-    return QDateTime(next ? day.addDays(1) : day, QTime::fromString(hhmmss, Qt::ISODateWithMs));
+    } else if (hhmmss.startsWith(dayN)) {
+        const qsizetype space = hhmmss.indexOf(QLatin1Char(' '), dayN.size());
+        days = hhmmss.mid(dayN.size(), space - dayN.size()).toLongLong();
+        hhmmss.remove(0, space + 1);
+    }
+    return QDateTime(day.addDays(days), QTime::fromString(hhmmss, Qt::ISODateWithMs));
+}
+
+// A second as at() writes it.
+QString stepOf(qint64 second)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
+    const qint64 days = day.daysTo(local.date());
+    const QString time = local.time().toString(QStringLiteral("HH:mm:ss"));
+    if (days == 0)
+        return time;
+    return days == 1 ? QStringLiteral("tomorrow ") + time : QStringLiteral("day %1 %2").arg(days).arg(time);
 }
 
 // The clock: shows `second` with the text it gives that second.
@@ -84,10 +102,20 @@ private Q_SLOTS:
 
     void firing_data();
     void firing();
+    void missed_data();
+    void missed();
+    void missedOverDaylightSaving_data();
+    void missedOverDaylightSaving();
     void wholeDay_data();
     void wholeDay();
     void failedStartIsOneLine_data();
     void failedStartIsOneLine();
+
+private:
+    // The slots set up, then each step: a time shown, or "disarm n", "master off/on", "commit" on the
+    // table. What happened, in order: "normal/hidden <command>", "show n", "missed n <due step>".
+    QStringList run(bool master, const QList<SlotSetup>& setup, const QStringList& steps,
+                    const QString& failure = QString());
 };
 
 void TestScheduler::firing_data()
@@ -145,9 +173,10 @@ void TestScheduler::firing_data()
         << true << QList<SlotSetup>{{1, QStringLiteral("00:00:00"), true, false, false}}
         << QStringList{QStringLiteral("23:59:58"), QStringLiteral("tomorrow 00:00:02")} << QString()
         << QStringList{QStringLiteral("show 1")};
-    QTest::newRow("jump over 60 s is not caught up")
-        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, false, false}}
-        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:01")} << QString() << QStringList();
+    QTest::newRow("jump over 60 s is not caught up: reported missed")
+        << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, true, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:01")} << QString()
+        << QStringList{QStringLiteral("missed 1 12:00:30")};
     QTest::newRow("first second shown: nothing before it is compared")
         << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), true, false, false}}
         << QStringList{QStringLiteral("12:00:05")} << QString() << QStringList();
@@ -241,7 +270,12 @@ void TestScheduler::firing()
     QFETCH(QStringList, steps);
     QFETCH(QString, failure);
     QFETCH(QStringList, expected);
+    QCOMPARE(run(master, setup, steps, failure), expected);
+}
 
+QStringList TestScheduler::run(bool master, const QList<SlotSetup>& setup, const QStringList& steps,
+                               const QString& failure)
+{
     AlarmTable table;
     table.alarmsEnabled = master;
     for (const SlotSetup& s : setup) {
@@ -261,6 +295,12 @@ void TestScheduler::firing()
     AlarmScheduler scheduler(table, launcher);
     connect(&scheduler, &AlarmScheduler::notificationRequested, this,
             [&log](int n) { log.append(QStringLiteral("show %1").arg(n)); });
+    // The due second as a step; its text only where it is not the one that second showed.
+    connect(&scheduler, &AlarmScheduler::alarmMissed, this, [&log](int n, qint64 due, const QString& text) {
+        const QString shown = timeText(QDateTime::fromSecsSinceEpoch(due).time(), QLocale());
+        log.append(QStringLiteral("missed %1 %2").arg(n).arg(stepOf(due)) +
+                   (text == shown ? QString() : QStringLiteral(" as ") + text));
+    });
 
     test::StderrCapture quiet;
     for (const QString& step : steps) {
@@ -275,6 +315,173 @@ void TestScheduler::firing()
         else
             showStep(scheduler, step);
     }
+    return log;
+}
+
+void TestScheduler::missed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<QList<SlotSetup>>("setup");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString c = QStringLiteral("C");
+    const QList<SlotSetup> halfPast{{1, QStringLiteral("12:00:30"), true, true, false}};
+
+    QTest::newRow("60 s: caught up, fires late as itself")
+        << c << true << halfPast << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:00")}
+        << QStringList{QStringLiteral("normal cmd 1"), QStringLiteral("show 1")};
+    QTest::newRow("61 s, first skipped second")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), false, true, true}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:01")}
+        << QStringList{QStringLiteral("missed 1 12:00:01")};
+    QTest::newRow("61 s, last skipped second")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:01:00"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:01:01")}
+        << QStringList{QStringLiteral("missed 1 12:01:00")};
+    QTest::newRow("the second shown after the gap fires as itself")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:10:00"), true, true, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:10:00")}
+        << QStringList{QStringLiteral("normal cmd 1"), QStringLiteral("show 1")};
+    QTest::newRow("10 min over several: slot order, a later one fires on time")
+        << c << true
+        << QList<SlotSetup>{{5, QStringLiteral("12:03:00"), true, true, false},
+                            {2, QStringLiteral("12:07:00"), false, true, true},
+                            {9, QStringLiteral("12:11:00"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:10:00"), QStringLiteral("12:10:59"),
+                       QStringLiteral("12:11:00")}
+        << QStringList{QStringLiteral("missed 2 12:07:00"), QStringLiteral("missed 5 12:03:00"), QStringLiteral("show 9")};
+    QTest::newRow("9 h over midnight")
+        << c << true
+        << QList<SlotSetup>{{1, QStringLiteral("07:30:00"), true, true, false},
+                            {2, QStringLiteral("23:00:00"), false, true, true},
+                            {3, QStringLiteral("00:00:00"), true, false, false},
+                            {4, QStringLiteral("08:00:00"), true, false, false}}
+        << QStringList{QStringLiteral("22:30:00"), QStringLiteral("tomorrow 07:31:00")}
+        << QStringList{QStringLiteral("missed 1 tomorrow 07:30:00"), QStringLiteral("missed 2 23:00:00"),
+                       QStringLiteral("missed 3 tomorrow 00:00:00")};
+    QTest::newRow("3 days: once per slot, its last time")
+        << c << true
+        << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, true, false}, {2, QStringLiteral("18:00:00"), true, false, false},
+                            {3, QStringLiteral("11:59:59"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("day 3 12:00:00")}
+        << QStringList{QStringLiteral("missed 1 day 2 12:00:30"), QStringLiteral("missed 2 day 2 18:00:00"),
+                       QStringLiteral("missed 3 day 3 11:59:59")};
+    QTest::newRow("24 h bound: the text shown a day before the second shown is not missed")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:00"), true, false, false}}
+        << QStringList{QStringLiteral("11:00:00"), QStringLiteral("tomorrow 12:00:00")}
+        << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("24 h bound: a second later is within the day")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:01"), true, false, false}}
+        << QStringList{QStringLiteral("11:00:00"), QStringLiteral("tomorrow 12:00:00")}
+        << QStringList{QStringLiteral("missed 1 12:00:01")};
+    QTest::newRow("two gaps over the same time: one report each")
+        << c << true << halfPast
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:02:00"), QStringLiteral("tomorrow 12:00:00"),
+                       QStringLiteral("tomorrow 12:02:00")}
+        << QStringList{QStringLiteral("missed 1 12:00:30"), QStringLiteral("missed 1 tomorrow 12:00:30")};
+    QTest::newRow("clock set back: nothing")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("11:30:00"), true, true, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("11:00:00"), QStringLiteral("11:00:01")}
+        << QStringList();
+    QTest::newRow("clock set back 3 days: nothing")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("11:30:00"), true, true, false}}
+        << QStringList{QStringLiteral("day 3 12:00:00"), QStringLiteral("11:00:00"), QStringLiteral("11:00:01")}
+        << QStringList();
+    QTest::newRow("set back, then forward over a fired alarm: no report")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:02"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:02"), QStringLiteral("10:00:00"), QStringLiteral("12:30:00")}
+        << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("missed, then set back over it: does not fire as well")
+        << c << true << halfPast
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:02:00"), QStringLiteral("12:00:29"),
+                       QStringLiteral("12:00:30"), QStringLiteral("12:00:31")}
+        << QStringList{QStringLiteral("missed 1 12:00:30")};
+    QTest::newRow("slot not ticked: nothing")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:10:00")} << QStringList();
+    QTest::newRow("alarms off: nothing")
+        << c << false << halfPast << QStringList{QStringLiteral("12:00:00"), QStringLiteral("12:10:00")}
+        << QStringList();
+    QTest::newRow("disarmed during the gap: nothing")
+        << c << true << QList<SlotSetup>{{1, QStringLiteral("12:00:30"), true, true, false}, {2, QStringLiteral("12:05:00"), true, false, false}}
+        << QStringList{QStringLiteral("12:00:00"), QStringLiteral("disarm 1"), QStringLiteral("12:10:00")}
+        << QStringList{QStringLiteral("missed 2 12:05:00")};
+    QTest::newRow("first second shown: nothing before it")
+        << c << true << halfPast << QStringList{QStringLiteral("12:10:00")} << QStringList();
+    const QLocale us(QStringLiteral("en_US"));
+    QTest::newRow("12-hour region: its own texts")
+        << us.name() << true
+        << QList<SlotSetup>{{1, timeText(QTime(7, 30), us), true, true, false}, {2, QStringLiteral("07:30:00"), true, false, false},
+                            {3, timeText(QTime(19, 45), us), true, false, false}}
+        << QStringList{QStringLiteral("07:00:00"), QStringLiteral("08:00:00")}
+        << QStringList{QStringLiteral("missed 1 07:30:00")};
+}
+
+// A jump of the shown seconds past the catch-up reports what it skipped; nothing of it runs.
+void TestScheduler::missed()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, master);
+    QFETCH(QList<SlotSetup>, setup);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(run(master, setup, steps), expected);
+}
+
+// Under Central European time (TZ set by the build for this test): the texts a jump skipped are those
+// the clock would have shown, none of the hour that spring skips, the last of the hour autumn repeats.
+void TestScheduler::missedOverDaylightSaving_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto utc = [](int month, int date, int hour, int minute = 0) {
+        return QDateTime(QDate(2026, month, date), QTime(hour, minute), Qt::UTC);
+    };
+    const QStringList times{QStringLiteral("01:30:00"), QStringLiteral("02:30:00"), QStringLiteral("03:30:00")};
+    QTest::newRow("spring: 02:00 to 03:00 never shows") << utc(3, 29, 0) << utc(3, 29, 2) << times
+                                                      << QStringList{QStringLiteral("missed 1 00:30 UTC"),
+                                                                     QStringLiteral("missed 3 01:30 UTC")};
+    QTest::newRow("autumn: 02:00 to 03:00 shows twice") << utc(10, 24, 23) << utc(10, 25, 3) << times
+                                                      << QStringList{QStringLiteral("missed 1 23:30 UTC"),
+                                                                     QStringLiteral("missed 2 01:30 UTC"),
+                                                                     QStringLiteral("missed 3 02:30 UTC")};
+}
+
+void TestScheduler::missedOverDaylightSaving()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QStringList, times);
+    QFETCH(QStringList, expected);
+    const auto offset = [](int month, int date, int hour) {
+        return QDateTime(QDate(2026, month, date), QTime(hour, 0)).offsetFromUtc();
+    };
+    if (offset(3, 29, 1) != 3600 || offset(3, 29, 4) != 7200 || offset(10, 25, 1) != 7200 || offset(10, 25, 4) != 3600)
+        QSKIP("the local time zone is not Central European time");
+
+    AlarmTable table;
+    table.alarmsEnabled = true;
+    for (int n = 1; n <= times.size(); ++n) {
+        table.slot(n).enabled = true;
+        table.slot(n).time = times.at(n - 1);
+    }
+    table.applyArmingRule();
+    test::FakeLauncher launcher;
+    AlarmScheduler scheduler(table, launcher);
+    QStringList log;
+    connect(&scheduler, &AlarmScheduler::alarmMissed, this, [&log](int n, qint64 due, const QString&) {
+        log.append(QStringLiteral("missed %1 %2 UTC")
+                       .arg(n)
+                       .arg(QDateTime::fromSecsSinceEpoch(due, Qt::UTC).toString(QStringLiteral("HH:mm"))));
+    });
+    for (const QDateTime& second : {from, to})
+        scheduler.onSecondShown(second.toSecsSinceEpoch(), timeText(second.toLocalTime().time(), QLocale()));
     QCOMPARE(log, expected);
 }
 

@@ -5,8 +5,10 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 
 namespace qmbbd {
 
@@ -26,6 +28,21 @@ QRect labelCaptionRect(const QLabel* label)
 {
     const int margin = label->margin();
     return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+QRect boxTextRect(const QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    // The box keeps a margin of 2 pixels on either side of its text.
+    constexpr int boxMargin = 2;
+    const QMargins margins = box->textMargins();
+    return box->style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+        .marginsRemoved(margins)
+        .adjusted(boxMargin, 0, -boxMargin, 0);
 }
 
 bool fitsOneLine(const QString& text, const QFontMetricsF& metrics, const QRect& space)
@@ -62,6 +79,16 @@ void fitCaptions(QWidget* window)
         control->setFont(largestFittingFont(
             font, [control](const QFontMetricsF& metrics) { return captionFits(control, metrics); }));
     }
+}
+
+void fitBoxText(QLineEdit* box)
+{
+    const QRect space = boxTextRect(box);
+    const auto fits = [box, space](const QFontMetricsF& metrics) {
+        return textWidth(metrics, box->text()) <= space.width();
+    };
+    if (!fits(QFontMetricsF(box->font())))
+        box->setFont(largestFittingFont(box->font(), fits));
 }
 
 } // namespace qmbbd
