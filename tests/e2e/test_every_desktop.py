@@ -227,10 +227,16 @@ class EveryDesktop(harness.E2ETest):
 
     def test_a_full_screen_window_that_is_also_above_keeps_its_state(self):
         # A video player started to stay on top and full screen, the window the user works in.
-        _, clock = self.start_clock_window()
         user = self.other_window("+300+300")
         self.x.run("wmctrl", "-i", "-r", hex(user), "-b", "add,fullscreen,above")
-        harness.wait_until(lambda: {FULL_SCREEN, ABOVE} <= set(self.x.wm_state(user)), message="full screen, above")
+        try:
+            harness.wait_until(lambda: {FULL_SCREEN, ABOVE} <= self.x.wm_state(user), timeout=3,
+                               message="full screen and above")
+        except AssertionError:
+            if FULL_SCREEN in self.x.wm_state(user):
+                self.skipTest("this window manager keeps no full-screen window above (xfwm4)")
+            raise
+        _, clock = self.start_clock_window()
         self.work_in(user)
         self.watch_state_kept(clock, user, ABOVE)
         self.assertIn(FULL_SCREEN, self.x.wm_state(user))
