@@ -90,9 +90,7 @@ public:
             stacking = *m_stacking;
         }
         const bool above = has(states, atom(NetWmStateAbove));
-        if (!topmost && above && leftInPlace(id, states))
-            return;
-        if (above != topmost)
+        if (above != topmost && (topmost || !leftInPlace(id, states)))
             setAbove(id, topmost);
         if (topmost && !onTopOfOthers(id, stacking))
             lift(id);
