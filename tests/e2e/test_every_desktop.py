@@ -15,6 +15,7 @@ TEST_CAPTION = "QM-BBD - V3 - !!! ALARM TEST NOTIFICATION - MANUAL COMMAND ONLY 
 NAME = "Tea is ready"
 NOTIFICATION_CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
 ABOVE = "_NET_WM_STATE_ABOVE"
+FULL_SCREEN = "_NET_WM_STATE_FULLSCREEN"
 ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
 # How soon a new clock takes off the attention flag mutter gives it at its first appearance.
 FLAG_TAKEN_OFF_WITHIN = 2.0
@@ -206,7 +207,7 @@ class EveryDesktop(harness.E2ETest):
         harness.wait_until(lambda: ABOVE in self.x.wm_state(clock), timeout=3, message="the clock to be above")
         # The window the user works in goes full screen, into a layer of its own over the clock's.
         self.x.run("wmctrl", "-i", "-r", hex(user), "-b", "add,fullscreen")
-        harness.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(user), message="full screen")
+        harness.wait_until(lambda: FULL_SCREEN in self.x.wm_state(user), message="full screen")
         spy = subprocess.Popen(["xprop", "-spy", "-id", str(clock), "_NET_WM_STATE"], env=self.x.env(),
                                stdout=subprocess.PIPE, text=True)
         time.sleep(3)  # three enforcement periods
@@ -214,6 +215,46 @@ class EveryDesktop(harness.E2ETest):
         changes = spy.communicate()[0].splitlines()
         self.assertEqual(len(changes), 1, f"the clock's state changed while nothing could be won: {changes}")
         self.assertEqual(self.x.active_window(), user)
+
+
+    def watch_state_kept(self, clock, wid, state, seconds=3.0):
+        """For some enforcement periods the window keeps the state and the clock stays above."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertIn(state, self.x.wm_state(wid), "the other window keeps its state")
+            self.assertIn(ABOVE, self.x.wm_state(clock), "the clock stays above")
+            time.sleep(0.1)
+
+    def test_a_full_screen_window_that_is_also_above_keeps_its_state(self):
+        # A video player started to stay on top and full screen, the window the user works in.
+        user = self.other_window("+300+300")
+        self.x.run("wmctrl", "-i", "-r", hex(user), "-b", "add,fullscreen,above")
+        try:
+            harness.wait_until(lambda: {FULL_SCREEN, ABOVE} <= self.x.wm_state(user), timeout=3,
+                               message="full screen and above")
+        except AssertionError:
+            if FULL_SCREEN in self.x.wm_state(user):
+                self.skipTest("this window manager keeps no full-screen window above (xfwm4)")
+            raise
+        _, clock = self.start_clock_window()
+        self.work_in(user)
+        self.watch_state_kept(clock, user, ABOVE)
+        self.assertIn(FULL_SCREEN, self.x.wm_state(user))
+
+    def test_a_dock_keeps_its_state(self):
+        _, clock = self.start_clock_window()
+        dock = self.other_window("300x30+300+0")
+        # The window manager reads the type when it takes a window on: it gets it again, withdrawn and mapped.
+        self.x.run("xprop", "-id", str(dock), "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
+                   "_NET_WM_WINDOW_TYPE_DOCK")
+        self.x.run("xdotool", "windowunmap", "--sync", str(dock))
+        self.x.run("xdotool", "windowmap", "--sync", str(dock))
+        harness.wait_until(lambda: dock in self.x.client_windows(), message="the dock to be taken on again")
+        self.x.run("wmctrl", "-i", "-r", hex(dock), "-b", "add,above")
+        harness.wait_until(lambda: ABOVE in self.x.wm_state(dock), message="the dock to be above")
+        # Where the window manager lets a dock have the focus, the clock sees it as the window in front.
+        self.x.run("wmctrl", "-i", "-a", hex(dock))
+        self.watch_state_kept(clock, dock, ABOVE)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "platform/win32/Win32Launch.h"
 #include "platform/win32/Win32Topmost.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -240,11 +241,6 @@ HWND makeWindow(const wchar_t* title, int x, int y, HWND owner, bool visible = t
     return window;
 }
 
-bool topmost(HWND window)
-{
-    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
 bool sameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -281,10 +277,10 @@ bool arrange(HWND clock, HWND raised, HWND front, const std::string& name)
     setTopmost(raised, true);
     pump();
     const bool inFront = front == nullptr || bringToFront(front);
-    const bool ready = !topmost(clock) && topmost(raised) && inFront;
+    const bool ready = !isTopmost(clock) && isTopmost(raised) && inFront;
     check(ready, name + ": scene set up",
-          "clock topmost " + std::to_string(topmost(clock)) + ", other topmost " +
-              std::to_string(topmost(raised)) + ", foreground as wanted " + std::to_string(inFront));
+          "clock topmost " + std::to_string(isTopmost(clock)) + ", other topmost " +
+              std::to_string(isTopmost(raised)) + ", foreground as wanted " + std::to_string(inFront));
     return ready;
 }
 
@@ -299,6 +295,46 @@ HWND makeWindowOfClass(const wchar_t* className, DWORD style, int x, int y, int 
                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     pump();
     return window;
+}
+
+// A topmost window whose thread stops reading its messages for a while, as a program that no longer
+// responds: demoting it returns at once, and it happens once the thread reads its messages again.
+struct HungWindow
+{
+    HANDLE shown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window = nullptr;
+    std::atomic<bool> awake = false;
+    bool topmostAfter = true;
+};
+
+DWORD WINAPI hungWindowThread(void* param)
+{
+    auto* hung = static_cast<HungWindow*>(param);
+    hung->window = CreateWindowExW(WS_EX_TOPMOST, L"QmBbdTestWindow", L"hung", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   500, 100, 320, 160, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    pump();
+    SetEvent(hung->shown);
+    Sleep(3000);
+    hung->awake = true;
+    pump();
+    hung->topmostAfter = isTopmost(hung->window);
+    DestroyWindow(hung->window);
+    return 0;
+}
+
+void testHungWindow()
+{
+    HungWindow hung;
+    HANDLE thread = CreateThread(nullptr, 0, hungWindowThread, &hung, 0, nullptr);
+    WaitForSingleObject(hung.shown, INFINITE);
+    const std::string name = "topmost: a window whose program does not respond";
+    check(isTopmost(hung.window), name + ": made topmost");
+    setTopmost(hung.window, false);
+    check(!hung.awake, name + ": demoting it waits for nothing");
+    WaitForSingleObject(thread, INFINITE);
+    check(!hung.topmostAfter, name + ": demoted once it reads its messages again");
+    CloseHandle(thread);
+    CloseHandle(hung.shown);
 }
 
 void testTopmost()
@@ -318,8 +354,8 @@ void testTopmost()
         setTopmost(other, false);
         setTopmost(clock, true);
         pump();
-        check(!topmost(other), name + ": it is no longer topmost");
-        check(topmost(clock), name + ": the clock is topmost");
+        check(!isTopmost(other), name + ": it is no longer topmost");
+        check(isTopmost(clock), name + ": the clock is topmost");
         check(sameRect(rectOf(clock), clockBefore) && sameRect(rectOf(other), otherBefore),
               name + ": neither moved nor sized");
         check(GetForegroundWindow() == other, name + ": the foreground stays where it was");
@@ -328,7 +364,7 @@ void testTopmost()
     // The shell's windows and a full-screen one keep their place; a UWP app's frame does not.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    enum Size { Small, WholeScreen, ScreenButOneRow };
+    enum Size { Small, WholeScreen, ScreenButOneRow, Maximised };
     const struct
     {
         const wchar_t* className;
@@ -343,22 +379,32 @@ void testTopmost()
         {L"Windows.UI.Core.CoreWindow", WS_POPUP, Small, true},
         {L"QmBbdFullScreen", WS_POPUP, WholeScreen, true},
         {L"QmBbdNearlyFullScreen", WS_POPUP, ScreenButOneRow, false},
+        {L"QmBbdMaximisedPopup", WS_POPUP, Maximised, true},
+        {L"QmBbdMaximisedWithCaption", WS_OVERLAPPEDWINDOW, Maximised, false},
         {L"ApplicationFrameWindow", WS_OVERLAPPEDWINDOW, Small, false},
     };
     for (const auto& c : cases) {
-        HWND window = c.size == Small ? makeWindowOfClass(c.className, c.style, 200, 200, 300, 120)
-                                      : makeWindowOfClass(c.className, c.style, 0, 0, screenWidth,
-                                                          screenHeight - (c.size == ScreenButOneRow ? 1 : 0));
+        const bool small = c.size == Small || c.size == Maximised;
+        HWND window = small ? makeWindowOfClass(c.className, c.style, 200, 200, 300, 120)
+                            : makeWindowOfClass(c.className, c.style, 0, 0, screenWidth,
+                                                screenHeight - (c.size == ScreenButOneRow ? 1 : 0));
+        if (c.size == Maximised) {
+            ShowWindow(window, SW_MAXIMIZE);
+            pump();
+            check(IsZoomed(window) != FALSE, narrow(c.className) + ": shown maximised");
+        }
         name = "topmost: a window of class " + narrow(c.className);
-        check(topmost(window), name + ": made topmost");
+        check(isTopmost(window), name + ": made topmost");
         setTopmost(window, false);
         pump();
-        check(topmost(window) == c.kept,
+        check(isTopmost(window) == c.kept,
               name + (c.kept ? ": keeps its topmost place" : ": is no longer topmost"));
         check(leftInPlace(window) == c.kept,
               name + (c.kept ? ": counts as left in place" : ": counts as ordinary"));
         DestroyWindow(window);
     }
+
+    testHungWindow();
 
     HWND hidden = makeWindow(L"not shown", 50, 50, nullptr, false);
     const RECT frame = frameMargins(hidden);

@@ -75,9 +75,10 @@ class WineSession:
                                    + err.read().decode(errors="replace")[-2000:])
             return out.read().decode("utf-8", errors="replace")
 
-    def spawn(self, program, *args, stderr=None, **extra_env):
+    def spawn(self, program, *args, stdout=None, stderr=None, **extra_env):
         """Starts a Windows program in the background on this display (killed with the session)."""
-        return self.x.spawn(self.command(program, *args), env=self.env(**extra_env), stderr=stderr)
+        return self.x.spawn(self.command(program, *args), env=self.env(**extra_env),
+                            stdout=stdout or subprocess.DEVNULL, stderr=stderr)
 
     # -- what Windows says
 

@@ -52,7 +52,9 @@ class Clock(harness.WineTest):
         for name, kind, outcome in [("an ordinary window", (), "lost"),
                                     ("the taskbar", ("Shell_TrayWnd",), "kept"),
                                     ("the desktop", ("Progman",), "kept"),
-                                    ("a full-screen window", ("fullscreen",), "kept")]:
+                                    ("a full-screen window", ("fullscreen",), "kept"),
+                                    ("a caption-less window shown maximised", ("maximised",), "kept"),
+                                    ("a maximised window with a caption", ("maximised-caption",), "lost")]:
             with self.subTest(name):
                 lines = self.wine.probe("rival", "4", *kind).splitlines()
                 self.assertEqual(lines[0], "shown 1 1", "the rival window could not be made topmost and foreground")

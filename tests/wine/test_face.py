@@ -16,12 +16,17 @@ NOTIFICATION_CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
 CLOCK_AWAY = {"CLOCK-MAIN-Left": "15000", "CLOCK-MAIN-Top": "13500"}
 
 
+def label_pixels(x_session, x, y):
+    """The time label's pixels on screen, the clock's client area at x, y."""
+    left, top, width, height = LABEL
+    shot = x_session.screenshot()
+    return b"".join(shot.data[((y + top + r) * shot.width + x + left) * 3:
+                              ((y + top + r) * shot.width + x + left + width) * 3] for r in range(height))
+
+
 class Face(harness.WineTest):
     def label_pixels(self, x, y):
-        left, top, width, height = LABEL
-        shot = self.x.screenshot()
-        return b"".join(shot.data[((y + top + r) * shot.width + x + left) * 3:
-                                  ((y + top + r) * shot.width + x + left + width) * 3] for r in range(height))
+        return label_pixels(self.x, x, y)
 
     def assert_ticks(self, what, seconds=3):
         """The label on screen shows a new picture in each of the next `seconds` seconds."""

@@ -4,11 +4,15 @@
 //                            the visible top-level window titled TITLE (the window rectangle, then the
 //                            client area on screen); exits 1 when there is none
 //   winprobe close TITLE     asks that window to close, as its close button does
-//   winprobe rival SECONDS [CLASS | fullscreen]
-//                            opens a window of its own (of window class CLASS, or a caption-less one
-//                            covering the whole screen), makes it topmost and foreground, prints "shown
-//                            MADE_TOPMOST FOREGROUND" (1 or 0 each), then "lost" once it is no longer
-//                            topmost, or "kept" after SECONDS
+//   winprobe rival SECONDS [CLASS | fullscreen | maximised | maximised-caption]
+//                            opens a window of its own (of window class CLASS, a caption-less one covering
+//                            the whole screen, or one shown maximised, caption-less or with a caption),
+//                            makes it topmost and foreground, prints "shown MADE_TOPMOST FOREGROUND" (1 or 0
+//                            each), then "lost" once it is no longer topmost, or "kept" after SECONDS
+//   winprobe hang SECONDS [topmost]
+//                            opens a window of its own (topmost if asked), makes it foreground, prints
+//                            "hanging TOPMOST FOREGROUND", then stops reading its messages for SECONDS (a
+//                            program that no longer responds), then reads them again and prints "awake"
 #include "platform/win32/Win32Api.h"
 
 #include <cstdio>
@@ -77,30 +81,56 @@ void pumpMessages()
     }
 }
 
-int rival(int seconds, const wchar_t* kind)
+bool is(const wchar_t* kind, const wchar_t* name)
 {
-    const bool fullScreen = std::wcscmp(kind, L"fullscreen") == 0;
+    return std::wcscmp(kind, name) == 0;
+}
+
+// A window of class `kind` (QmBbdRival when empty), or one of the named kinds of the rival mode; topmost
+// and foreground, the two reported on standard output after `what`.
+HWND openWindow(const wchar_t* kind, bool topmost, const char* what)
+{
+    const bool fullScreen = is(kind, L"fullscreen");
+    const bool maximised = is(kind, L"maximised");
+    const bool captioned = is(kind, L"maximised-caption");
+    const bool named = fullScreen || maximised || captioned || !*kind;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = *kind && !fullScreen ? kind : L"QmBbdRival";
+    windowClass.lpszClassName = named ? L"QmBbdRival" : kind;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClassW(&windowClass);
+    const DWORD extended = topmost ? WS_EX_TOPMOST : 0;
     const HWND window =
-        fullScreen ? CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_POPUP, 0, 0,
+        fullScreen ? CreateWindowExW(extended, windowClass.lpszClassName, L"Rival", WS_POPUP, 0, 0,
                                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
                                      nullptr, windowClass.hInstance, nullptr)
-                   : CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Rival", WS_OVERLAPPEDWINDOW,
-                                     40, 40, 400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+                   : CreateWindowExW(extended, windowClass.lpszClassName, L"Rival",
+                                     maximised ? WS_POPUP : WS_OVERLAPPEDWINDOW, 40, 40, 400, 300, nullptr,
+                                     nullptr, windowClass.hInstance, nullptr);
     if (!window)
-        return 2;
-    ShowWindow(window, SW_SHOWNORMAL);
-    SetForegroundWindow(window);
-    const bool placed = SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+        return nullptr;
+    ShowWindow(window, maximised || captioned ? SW_MAXIMIZE : SW_SHOWNORMAL);
+    // Wine hands the focus over through the X server: it may take a few tries.
+    for (int attempt = 0; attempt < 20 && GetForegroundWindow() != window; ++attempt) {
+        SetForegroundWindow(window);
+        pumpMessages();
+        Sleep(50);
+    }
+    const bool placed =
+        !topmost || SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != FALSE;
     pumpMessages();
     // Whether it was made topmost, not whether it still is: the clock's check may already have run.
-    std::printf("shown %d %d\n", placed ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+    std::printf("%s %d %d\n", what, placed && topmost ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
     std::fflush(stdout);
+    return window;
+}
+
+int rival(int seconds, const wchar_t* kind)
+{
+    const HWND window = openWindow(kind, true, "shown");
+    if (!window)
+        return 2;
     const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds) * 1000;
     while (GetTickCount64() < end) {
         pumpMessages();
@@ -114,16 +144,29 @@ int rival(int seconds, const wchar_t* kind)
     return 0;
 }
 
+int hang(int seconds, bool topmost)
+{
+    if (!openWindow(L"", topmost, "hanging"))
+        return 2;
+    Sleep(DWORD(seconds) * 1000);
+    pumpMessages();
+    std::printf("awake\n");
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc == 3 && std::wcscmp(argv[1], L"find") == 0)
+    if (argc == 3 && is(argv[1], L"find"))
         return find(argv[2]);
-    if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
+    if (argc == 3 && is(argv[1], L"close"))
         return close(argv[2]);
-    if ((argc == 3 || argc == 4) && std::wcscmp(argv[1], L"rival") == 0)
+    if ((argc == 3 || argc == 4) && is(argv[1], L"rival"))
         return rival(std::stoi(argv[2]), argc == 4 ? argv[3] : L"");
-    std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS [CLASS | fullscreen]\n");
+    if ((argc == 3 || argc == 4) && is(argv[1], L"hang"))
+        return hang(std::stoi(argv[2]), argc == 4 && is(argv[3], L"topmost"));
+    std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS [CLASS | fullscreen | "
+                         "maximised | maximised-caption] | hang SECONDS [topmost]\n");
     return 2;
 }

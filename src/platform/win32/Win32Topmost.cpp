@@ -34,13 +34,18 @@ bool isShellWindow(HWND window)
                        [&name](const wchar_t* shell) { return std::wcscmp(name, shell) == 0; });
 }
 
-// A maximised window leaves the taskbar showing and is one the user works in like any other.
+// Full screen: the window covers its whole monitor. A maximised window with a caption leaves the taskbar
+// showing and is one the user works in like any other; a caption-less one shown maximised (a borderless
+// game, a slide show) is full screen all the same.
 bool fillsItsMonitor(HWND window)
 {
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
+    if ((style & WS_CAPTION) == WS_CAPTION && IsZoomed(window))
+        return false;
     RECT outer{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (IsZoomed(window) || !GetWindowRect(window, &outer) ||
+    if (!GetWindowRect(window, &outer) ||
         !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONULL), &monitor))
         return false;
     const RECT& screen = monitor.rcMonitor;
@@ -55,13 +60,21 @@ bool leftInPlace(HWND window)
     return isShellWindow(window) || fillsItsMonitor(window);
 }
 
+bool isTopmost(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
 void setTopmost(HWND window, bool topmost)
 {
-    if (!topmost && leftInPlace(window))
+    // Read from the window's own data, with no message to its program: a window that is not topmost
+    // needs nothing, and neither does one kept in place.
+    if (!topmost && (!isTopmost(window) || leftInPlace(window)))
         return;
-    // A window that refuses is left as it is; the next tick tries again.
+    // Posted to another thread's window rather than sent, so a program that has stopped answering
+    // holds up nothing here. A window that refuses is left as it is; the next tick tries again.
     SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 RECT frameMargins(HWND window)

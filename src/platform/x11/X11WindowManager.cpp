@@ -89,8 +89,8 @@ public:
         } else if (topmost) {
             stacking = *m_stacking;
         }
-        const bool above = std::find(states.begin(), states.end(), atom(NetWmStateAbove)) != states.end();
-        if (above != topmost)
+        const bool above = has(states, atom(NetWmStateAbove));
+        if (above != topmost && (topmost || !leftInPlace(id, states)))
             setAbove(id, topmost);
         if (topmost && !onTopOfOthers(id, stacking))
             lift(id);
@@ -134,12 +134,31 @@ private:
     void addStateBeforeMap(xcb_window_t window, xcb_atom_t state)
     {
         std::vector<uint32_t> states = property(window, atom(NetWmState), XCB_ATOM_ATOM);
-        if (std::find(states.begin(), states.end(), state) != states.end())
+        if (has(states, state))
             return;
         states.push_back(state);
         xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, atom(NetWmState), XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.data());
         m_states.erase(window);
+    }
+
+    // A full-screen window (a video player asked to stay above), a panel or the desktop keeps its state:
+    // the window manager's business, not the clock's.
+    bool leftInPlace(xcb_window_t window, const std::vector<uint32_t>& states)
+    {
+        return has(states, atom(NetWmStateFullscreen)) || isDesktopsOwn(window);
+    }
+
+    // A panel or the desktop. The type is asked only when it matters: rarely, and never kept.
+    bool isDesktopsOwn(xcb_window_t window)
+    {
+        const std::vector<uint32_t> types = property(window, atom(NetWmWindowType), XCB_ATOM_ATOM);
+        return has(types, atom(NetWmWindowTypeDock)) || has(types, atom(NetWmWindowTypeDesktop));
+    }
+
+    static bool has(const std::vector<uint32_t>& atoms, xcb_atom_t wanted)
+    {
+        return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
     }
 
     // The clock never asks for the user, yet mutter flags a tool window that appears over the window with
@@ -149,7 +168,7 @@ private:
     void dismissAttention(xcb_window_t window, const std::vector<uint32_t>& states)
     {
         const xcb_atom_t attention = atom(NetWmStateDemandsAttention);
-        if (std::find(states.begin(), states.end(), attention) == states.end())
+        if (!has(states, attention))
             return;
         sendToRoot(window, atom(NetWmState), {stateRemove, attention, 0, sourcePager, 0});
         m_states.erase(window);
@@ -272,23 +291,27 @@ private:
     }
 
     // No other program's "above" window is stacked over `window`. Only those compete with the clock: a
-    // panel or a full-screen window in a layer of its own above is the desktop's business, and lifting
-    // the clock again every second would not get it past them.
+    // panel, or the active window full screen, is in a layer of its own above, the desktop's business,
+    // and lifting the clock again every second would not get it past them.
     bool onTopOfOthers(xcb_window_t window, const std::vector<uint32_t>& stacking)
     {
         auto above = std::find(stacking.begin(), stacking.end(), window);
         if (above == stacking.end())
             return true;
         return std::none_of(std::next(above), stacking.end(),
-                            [this](uint32_t id) { return !isOwnWindow(WId(id)) && isAbove(id); });
+                            [this](uint32_t id) { return !isOwnWindow(WId(id)) && competes(id); });
     }
 
-    bool isAbove(xcb_window_t window)
+    bool competes(xcb_window_t window)
     {
         const auto known = m_states.find(window);
         const std::vector<uint32_t> states =
             known != m_states.end() ? known->second : answerState(window, askState(window));
-        return std::find(states.begin(), states.end(), atom(NetWmStateAbove)) != states.end();
+        if (!has(states, atom(NetWmStateAbove)))
+            return false;
+        if (has(states, atom(NetWmStateFullscreen)) && WId(window) == foregroundWindow())
+            return false;
+        return !isDesktopsOwn(window);
     }
 
     X11FrameExtents m_frames;
