@@ -11,7 +11,7 @@ import harness
 import test_alarm_fire as alarms
 
 HANDED_OVER = "a clock with these settings already runs"
-LEAD_SECONDS = 12  # from writing the stores to the alarm's second: room for four starts
+LEAD_SECONDS = 20  # from writing the stores to the alarm's second: room for four starts, sanitized too
 
 
 class OneClock(harness.E2ETest):
