@@ -2,7 +2,9 @@
 #include "clock/ClockWindow.h"
 #include "notify/NotificationCenter.h"
 #include "platform/ExecutableName.h"
+#include "platform/InstanceClaim.h"
 #include "platform/Launcher.h"
+#include "platform/Report.h"
 #include "platform/Termination.h"
 #include "platform/TimeSource.h"
 #include "platform/WindowManager.h"
@@ -105,9 +107,20 @@ int main(int argc, char* argv[])
     avoidSharedMemoryRepaints();
     QApplication app(argc, argv);
     setDesktopIdentity();
-    qmbbd::installDesignFonts();
 
-    const auto store = qmbbd::openSettingsStore(qmbbd::runningExecutableBaseName());
+    // One clock per settings: a start whose settings already run hands over to that clock before it
+    // opens the store or makes any window or timer.
+    const QString section = qmbbd::runningExecutableBaseName();
+    const QString location = qmbbd::settingsLocation(section);
+    const auto claim = qmbbd::claimInstance(location);
+    if (claim->state() == qmbbd::InstanceClaim::State::HeldElsewhere) {
+        qmbbd::reportFailure(
+            QStringLiteral("a clock with these settings already runs (%1); it is brought forward").arg(location));
+        return 0;
+    }
+
+    qmbbd::installDesignFonts();
+    const auto store = qmbbd::openSettingsStore(section);
     qmbbd::SystemTimeSource time;
     const auto windows = qmbbd::makeWindowManager();
     const qmbbd::Services services{*store, time, *launcher, *windows};
@@ -136,6 +149,7 @@ int main(int argc, char* argv[])
         qmbbd::saveEveryWindow();
         settings.flush();
     });
+    claim->onForwardRequest(&clock, [&clock] { clock.comeForward(); });
     clock.load();
     clock.show();
     new AfterFirstExpose(clock.windowHandle(), setProgramIcon);

@@ -3,6 +3,7 @@
 
 Usage: bench/startup.py [--binary build-release/app/qm-bbd] [--bare build-release/bench/bare_window]
                         [--runs 10] [--after 5] [--display :0] [--keep FOLDER]
+                        [--show FUNCTION ...]
 
 The bare window (bench/bare_window.cpp: one QLabel showing the time, a 1 s QTimer) is the least a
 Qt Widgets clock can be. Both programs start in turn, --runs times each, interleaved, each with a
@@ -64,14 +65,14 @@ def one_start(x, events, args, env, after):
     return (mapped_at - started) * 1000.0, rss, dirty, cpu_ms
 
 
-def startup_instructions(x, events, args, env, tmp):
-    """Instructions from exec to the mapped frame under callgrind, None without valgrind."""
+def startup_profile(x, events, args, env, tmp):
+    """The callgrind profile from exec to the mapped frame, None without valgrind."""
     if not callgrind.available():
         return None
     out_base = os.path.join(tmp, "callgrind-" + os.path.basename(args[0]))
     proc, _, dump = callgrind._start(x, events, args, env, out_base, lambda new: next(iter(new), None))
     harness.stop(proc)
-    return callgrind.Profile(dump).total if dump else None
+    return callgrind.Profile(dump) if dump else None
 
 
 def main():
@@ -82,6 +83,8 @@ def main():
     parser.add_argument("--after", type=float, default=5.0, help="seconds after the start memory is read")
     parser.add_argument("--display", help="use this X display instead of a private Xvfb + openbox")
     parser.add_argument("--keep", help="copy the callgrind dumps into this folder")
+    parser.add_argument("--show", action="append", default=[], metavar="FUNCTION",
+                        help="also print this function's inclusive instructions in qm-bbd's start (repeatable)")
     opts = parser.parse_args()
     for path, build in ((opts.binary, "qm-bbd"), (opts.bare, "bare_window")):
         if not os.access(path, os.X_OK):
@@ -100,9 +103,10 @@ def main():
                 config = os.path.join(tmp, f"config-{run}-{len(results[name])}-{name.split()[0]}")
                 env = x.env(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb")
                 results[name].append(one_start(x, events, args, env, opts.after))
-        instructions = {name: startup_instructions(x, events, args, x.env(XDG_CONFIG_HOME=os.path.join(
+        profiles = {name: startup_profile(x, events, args, x.env(XDG_CONFIG_HOME=os.path.join(
             tmp, "callgrind-config-" + name.split()[0]), QT_QPA_PLATFORM="xcb"), tmp)
             for name, args in programs.items()}
+        instructions = {name: profile and profile.total for name, profile in profiles.items()}
     finally:
         if events:
             events.close()
@@ -133,6 +137,14 @@ def main():
     if all(instructions.values()):
         qm, bare = instructions["qm-bbd"] / 1e6, instructions["bare Qt window"] / 1e6
         print(f"| instructions, exec to mapped frame (millions) | {qm:.1f} | {bare:.1f} | {qm / bare:.2f}x |")
+    if opts.show and profiles["qm-bbd"]:
+        profile = profiles["qm-bbd"]
+        print("\n| function (qm-bbd, exec to mapped frame) | instructions, inclusive (millions) | of the whole |")
+        print("|---|---|---|")
+        for wanted in opts.show:
+            found = profile.find(wanted)
+            cost = profile.inclusive[found] if found else 0
+            print(f"| {found or wanted + ' (never ran)'} | {cost / 1e6:.3f} | {100.0 * cost / profile.total:.2f} % |")
     spread = ", ".join(f"{r[0]:.0f}" for r in results["qm-bbd"])
     bare_spread = ", ".join(f"{r[0]:.0f}" for r in results["bare Qt window"])
     print(f"\nevery start (ms): qm-bbd {spread}; bare {bare_spread}")

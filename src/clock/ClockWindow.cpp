@@ -160,6 +160,14 @@ void ClockWindow::setEnforcement(bool on)
 bool ClockWindow::enforcement() const { return d->topTimer->isActive(); }
 void ClockWindow::openSettings() { Q_EMIT settingsRequested(); }
 
+void ClockWindow::comeForward()
+{
+    if (isMinimized())
+        showNormal();
+    bringOntoScreens(this, placements::clockMain());
+    raise();
+}
+
 void ClockWindow::showTime()
 {
     const LocalClock::Reading now = d->clock.read();

@@ -45,6 +45,10 @@ public:
     // The brand button, a right-button press or a double click on the time.
     void openSettings();
 
+    // Another start with the same settings: the clock comes to the user, raised, and back on a screen if
+    // it is off every one.
+    void comeForward();
+
 public Q_SLOTS:
     // The display tick: shows the time source's current second and aims CLOCK_TIMER at the next one.
     void showTime();

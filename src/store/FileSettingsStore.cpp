@@ -1,6 +1,7 @@
 #include "store/FileSettingsStore.h"
 
 #include "platform/Report.h"
+#include "platform/posix/PrivateFolder.h"
 #include "store/AtomicWrite.h"
 #include "store/ConfFile.h"
 #include "store/PosixIo.h"
@@ -15,21 +16,8 @@ namespace qmbbd {
 
 using namespace posix;
 
-namespace {
-
-// mkdir that ends with exactly `mode`, whatever the umask.
-bool makeFolder(const QByteArray& path, mode_t mode)
-{
-    if (::mkdir(path.constData(), mode) != 0)
-        return errno == EEXIST;
-    return ::chmod(path.constData(), mode) == 0;
-}
-
-} // namespace
-
 FileSettingsStore::FileSettingsStore(const QString& configHome, const QString& section, LockCall lockCall)
-    : m_folder(configHome + QStringLiteral("/QM_BBD")),
-      m_path(m_folder + QLatin1Char('/') + section + QStringLiteral(".conf")),
+    : m_folder(configHome + QStringLiteral("/QM_BBD")), m_path(filePathFor(configHome, section)),
       m_lock(m_folder, m_path + QStringLiteral(".lock"), lockCall), m_version(m_path)
 {
     removeLeftovers();
@@ -73,6 +61,11 @@ void FileSettingsStore::write(const QString& key, const QString& text)
 void FileSettingsStore::flush()
 {
     flushAtEnd();
+}
+
+QString FileSettingsStore::filePathFor(const QString& configHome, const QString& section)
+{
+    return configHome + QStringLiteral("/QM_BBD/") + section + QStringLiteral(".conf");
 }
 
 QString FileSettingsStore::filePath() const
@@ -149,24 +142,8 @@ bool FileSettingsStore::replaceLocked(QString& error)
 
 bool FileSettingsStore::ensureFolder(QString& error)
 {
-    struct stat st{};
-    if (::stat(encoded(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
     // Missing folders above ours are made private too, as the XDG base directories should be.
-    const QStringList parts = QDir::cleanPath(m_folder).split(QLatin1Char('/'));
-    QString path;
-    for (const QString& part : parts) {
-        path += part.isEmpty() ? QString() : QLatin1Char('/') + part;
-        if (path.isEmpty())
-            continue;
-        if (::stat(encoded(path).constData(), &st) == 0)
-            continue;
-        if (!makeFolder(encoded(path), S_IRWXU)) {
-            error = errorText();
-            return false;
-        }
-    }
-    return true;
+    return makePrivateFolder(m_folder, error);
 }
 
 void FileSettingsStore::removeLeftovers()
@@ -216,13 +193,25 @@ void FileSettingsStore::adopt(const ConfFile& file)
         m_values.insert(it.key(), it.value());
 }
 
+namespace {
+
+// $XDG_CONFIG_HOME, or ~/.config.
+QString configHome()
+{
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return home.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : home;
+}
+
+} // namespace
+
 std::unique_ptr<SettingsStore> openSettingsStore(const QString& section)
 {
-    // $XDG_CONFIG_HOME, or ~/.config.
-    QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configHome.isEmpty())
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return std::make_unique<FileSettingsStore>(configHome, section);
+    return std::make_unique<FileSettingsStore>(configHome(), section);
+}
+
+QString settingsLocation(const QString& section)
+{
+    return FileSettingsStore::filePathFor(configHome(), section);
 }
 
 } // namespace qmbbd

@@ -36,6 +36,8 @@ public:
     // one line that says what is lost.
     void flush() override;
 
+    // <configHome>/QM_BBD/<section>.conf
+    static QString filePathFor(const QString& configHome, const QString& section);
     QString filePath() const;
     // Writes not yet on disk (a refused replace keeps them here and retries).
     bool hasPendingWrites() const override;

@@ -48,4 +48,9 @@ std::unique_ptr<SettingsStore> openSettingsStore(const QString& section)
     return std::make_unique<RegistrySettingsStore>(section);
 }
 
+QString settingsLocation(const QString& section)
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + applicationName + QLatin1Char('\\') + section;
+}
+
 } // namespace qmbbd

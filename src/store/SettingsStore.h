@@ -25,4 +25,8 @@ inline const QString applicationName = QStringLiteral("QM_BBD");
 // The platform's store for `section`: the registry on Windows, the project's own file elsewhere.
 std::unique_ptr<SettingsStore> openSettingsStore(const QString& section);
 
+// Where that store keeps `section`: the settings file, or the registry key on Windows. One per user,
+// section and settings folder.
+QString settingsLocation(const QString& section);
+
 } // namespace qmbbd

@@ -30,11 +30,16 @@ int toPixels(float twips, int minimum)
     return std::clamp(twipsToPixels(std::clamp(double(twips), -1e9, 1e9)), minimum, pixelLimit);
 }
 
+// The outer frame the window was designed with, at its designed place.
+QRect designedOuter(const PlacementKeys& keys)
+{
+    return twipsRect(keys.defaultLeft, keys.defaultTop, keys.defaultWidth, keys.defaultHeight);
+}
+
 // Brings a stored frame onto today's screens; one line on standard error says what changed.
 QRect fitStored(const PlacementKeys& keys, WindowPlacement& p, const QRect& stored)
 {
-    const QRect designed =
-        twipsRect(keys.defaultLeft, keys.defaultTop, keys.defaultWidth, keys.defaultHeight);
+    const QRect designed = designedOuter(keys);
     const ScreenLayout layout = currentScreenLayout();
     const FittedFrame fitted = fitToScreens(stored, designed, layout);
     if (fitted.designedSize) {
@@ -180,12 +185,27 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
     return p;
 }
 
+namespace {
+
+// The frame as last announced around the window's client area, none if none was.
+QMargins lastFrame(const QWidget* window)
+{
+    const QVariant announced = window->property(announcedFrame);
+    return announced.isValid() ? announced.value<QMargins>() : QMargins();
+}
+
+// The client area is where Qt and the window manager agree; the announced frame goes around it.
+QRect outerFrame(const QWidget* window)
+{
+    const QMargins frame = lastFrame(window);
+    return frame.isNull() ? window->frameGeometry() : window->geometry().marginsAdded(frame);
+}
+
+} // namespace
+
 WindowPlacement currentPlacement(const QWidget* window)
 {
-    // The client area is where Qt and the window manager agree; the announced frame goes around it.
-    const QVariant announced = window->property(announcedFrame);
-    const QRect frame = announced.isValid() ? window->geometry().marginsAdded(announced.value<QMargins>())
-                                            : window->frameGeometry();
+    const QRect frame = outerFrame(window);
     WindowPlacement p{float(pixelsToTwips(frame.x())), float(pixelsToTwips(frame.y())),
                       float(pixelsToTwips(frame.width())), float(pixelsToTwips(frame.height()))};
     const QVariant twips = window->property(placedTwips);
@@ -194,6 +214,13 @@ WindowPlacement currentPlacement(const QWidget* window)
         p.top = float(twips.toPointF().y());
     }
     return p;
+}
+
+void bringOntoScreens(QWidget* window, const PlacementKeys& keys)
+{
+    const FittedFrame fitted = fitToScreens(outerFrame(window), designedOuter(keys), currentScreenLayout());
+    if (fitted.designedPlace)
+        placeFrame(window, fitted.outer.topLeft(), lastFrame(window));
 }
 
 void savePosition(const QWidget* window, const PlacementKeys& keys, SettingsStore& store)

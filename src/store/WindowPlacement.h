@@ -25,6 +25,10 @@ WindowPlacement restorePlacement(QWidget* window, const PlacementKeys& keys, Set
 // gives back exactly the twips it was placed at.
 WindowPlacement currentPlacement(const QWidget* window);
 
+// A shown window wholly outside every screen (a monitor unplugged since) goes to its designed place on
+// the primary screen, as restorePlacement() puts a stored frame there; one with any part on a screen stays.
+void bringOntoScreens(QWidget* window, const PlacementKeys& keys);
+
 // Writes Left, then Top.
 void savePosition(const QWidget* window, const PlacementKeys& keys, SettingsStore& store);
 

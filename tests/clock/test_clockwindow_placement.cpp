@@ -160,6 +160,44 @@ private Q_SLOTS:
                       fakes.store.values.value(QStringLiteral("CLOCK-MAIN-Top")).toDouble()),
               "savedTwips");
     }
+
+    // A later start of the same clock brings it back from a monitor unplugged since it was moved there.
+    void aShownClockOffEveryScreenComesBack_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("movedTo"); // the outer frame's corner
+        QTest::addColumn<QPoint>("corner");
+
+        const QMargins none;
+        const QMargins announced(3, 22, 3, 3);
+        QTest::newRow("on the second monitor, kept") << none << QPoint(2500, 300) << QPoint(2500, 300);
+        QTest::newRow("partly on a monitor, kept") << announced << QPoint(3100, -40) << QPoint(3100, -40);
+        QTest::newRow("below both, designed place") << none << QPoint(500, 1200) << QPoint(67, 67);
+        QTest::newRow("right of both, framed, designed place")
+            << announced << QPoint(3300, 100) << QPoint(67, 67);
+    }
+
+    void aShownClockOffEveryScreenComesBack()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, movedTo);
+#ifdef Q_OS_WIN
+        if (QGuiApplication::screens().size() != 2)
+            QSKIP("no two-monitor layout on this platform");
+#endif
+        FakeServices fakes;
+        Shown window(fakes, frame, QPoint());
+        // The announced frame around the client area, or Qt's own.
+        const auto outerCorner = [&] {
+            return frame.isNull() ? window.frameGeometry().topLeft()
+                                  : window.geometry().topLeft() - QPoint(frame.left(), frame.top());
+        };
+        window.move(window.pos() + movedTo - outerCorner());
+        QTRY_COMPARE(outerCorner(), movedTo);
+
+        bringOntoScreens(&window, placements::clockMain());
+        QTEST(outerCorner(), "corner");
+    }
 };
 
 QTEST_MAIN(TestWindowPlacement)

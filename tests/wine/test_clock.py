@@ -29,6 +29,16 @@ class Clock(harness.WineTest):
         self.close_clock(clock)
         self.assertEqual(self.wine.read_settings().get("CLOCK-MAIN-Top"), "1000")
 
+    def test_a_second_start_brings_the_running_clock_forward_and_ends(self):
+        clock = self.start_clock()
+        self.wine.wait_window(CLOCK_CAPTION)
+        again = self.start_clock()
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertIn("a clock with these settings already runs", again.stderr_text())
+        self.assertEqual(len(self.x.find_windows(CLOCK_CAPTION)), 1)
+        self.assertIsNone(clock.proc.poll())
+        self.close_clock(clock)
+
     def test_a_moved_clock_reopens_where_it_was_left(self):
         clock = self.start_clock({"CLOCK-MAIN-Left": "3000", "CLOCK-MAIN-Top": "2400"})
         self.assertEqual(self.wine.wait_window(CLOCK_CAPTION)["outer"][:2], (200, 160))

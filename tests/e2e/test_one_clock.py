@@ -1,0 +1,79 @@
+"""One clock per settings: a later start with the same settings brings the running clock forward and
+ends; another name, or a clock killed before, starts a clock of its own."""
+
+import os
+import shutil
+import signal
+import tempfile
+import time
+
+import harness
+import test_alarm_fire as alarms
+
+HANDED_OVER = "a clock with these settings already runs"
+LEAD_SECONDS = 20  # from writing the stores to the alarm's second: room for four starts, sanitized too
+
+
+class OneClock(harness.E2ETest):
+    def clocks(self):
+        return self.x.find_windows(harness.CLOCK_CAPTION)
+
+    def assert_handed_over(self, app):
+        self.assertEqual(app.wait_exit(), 0)
+        lines = app.stderr_text().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(HANDED_OVER, lines[0])
+
+    def test_second_start_per_name_hands_over_and_each_alarm_fires_once(self):
+        out = tempfile.mkdtemp(prefix="qmbbd-one-clock-")
+        self.addCleanup(shutil.rmtree, out, True)
+        second = int(time.time()) + LEAD_SECONDS
+
+        def store(marker):
+            return alarms.alarm_store(second, [(3, f'"{alarms.HELPER}" "{os.path.join(out, marker)}"', True)])
+
+        first, wid = self.start_clock_window(store("main"))
+        settings = harness.store_path(self.config_home)
+        written = os.stat(settings).st_mtime_ns
+        self.assert_handed_over(self.start_clock())
+        self.assertEqual(self.clocks(), [wid])
+        self.assertEqual(os.stat(settings).st_mtime_ns, written)
+
+        work = os.path.join(self.config_home, "qm-bbd-work")
+        os.symlink(harness.binary_path(), work)
+        beside = self.start_clock(store("work"), binary=work)
+        harness.wait_until(lambda: len(self.clocks()) == 2, message="a second clock, of its own name")
+        self.assert_handed_over(self.start_clock(binary=work))
+        self.assertEqual(len(self.clocks()), 2)
+        self.assertGreater(second - time.time(), 0.5, "the clocks took too long to start for this alarm")
+
+        harness.wait_until(lambda: alarms.runs(os.path.join(out, "work")), timeout=second - time.time() + 3,
+                           message="the alarm's command")
+        time.sleep(1.5)  # a second firing would come within the alarm's second
+        self.assertEqual(len(alarms.runs(os.path.join(out, "main"))), 1)
+        self.assertEqual(len(alarms.runs(os.path.join(out, "work"))), 1)
+        self.assertTrue(first.running() and beside.running())
+
+    def test_starts_at_once_end_with_one_clock(self):
+        starts = [self.start_clock() for _ in range(3)]
+        harness.wait_until(lambda: sum(not app.running() for app in starts) == len(starts) - 1, timeout=20,
+                           message="all starts but one to hand over")
+        for app in starts:
+            if not app.running():
+                self.assert_handed_over(app)
+        self.x.wait_window(harness.CLOCK_CAPTION)
+        self.assertEqual(len(self.clocks()), 1)
+
+    def test_clock_killed_leaves_no_claim(self):
+        clock, _ = self.start_clock_window()
+        os.kill(clock.proc.pid, signal.SIGKILL)
+        clock.proc.wait(timeout=harness.DEFAULT_TIMEOUT)
+        self.x.wait_no_window(harness.CLOCK_CAPTION)
+
+        after, _ = self.start_clock_window()
+        self.assertTrue(after.running())
+        self.assertNotIn(HANDED_OVER, after.stderr_text())
+
+
+if __name__ == "__main__":
+    harness.main()
