@@ -1,6 +1,7 @@
 // The alarm editor's OK: from the click to the window gone with the commit on disk, through the real
 // file store in a temporary folder, offscreen. Reports the handler, the store's flush and the whole.
 
+#include "MedianReport.h"
 #include "alarms/AlarmSettingsWindow.h"
 #include "model/AlarmTable.h"
 #include "store/FileSettingsStore.h"
@@ -60,13 +61,6 @@ Timing commitOnce(const Services& services, AlarmTable& table, const QString& st
     }
     t.total = clock.nsecsElapsed();
     return t;
-}
-
-void report(const char* what, std::vector<qint64> nanos)
-{
-    std::sort(nanos.begin(), nanos.end());
-    std::printf("  %-28s median %7.2f ms   max %7.2f ms\n", what, double(nanos[nanos.size() / 2]) / 1e6,
-                double(nanos.back()) / 1e6);
 }
 
 } // namespace

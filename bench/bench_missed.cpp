@@ -1,6 +1,7 @@
 // The second shown after a long gap (a suspend): the scheduler's search of the skipped day for the
 // alarms it missed, ten slots armed, none of them matching, so the whole day is walked.
 
+#include "MedianReport.h"
 #include "clock/AlarmScheduler.h"
 #include "model/AlarmTable.h"
 #include "platform/time/TimeText.h"
@@ -20,13 +21,6 @@ using namespace qmbbd;
 namespace {
 
 constexpr int runs = 30;
-
-void report(const char* what, std::vector<qint64> nanos)
-{
-    std::sort(nanos.begin(), nanos.end());
-    std::printf("  %-28s median %7.2f ms   max %7.2f ms\n", what, double(nanos[nanos.size() / 2]) / 1e6,
-                double(nanos.back()) / 1e6);
-}
 
 } // namespace
 
