@@ -3,10 +3,12 @@
 # the Vista style) for 64-bit Windows with Debian 12's MinGW-w64 (posix threads), from Debian's own
 # qt6-base source package, and packs it as qt-6.4.2-mingw-w64-x86_64.tar.xz (relocatable: the CMake
 # package files find their prefix themselves). About 45 minutes on 2 cores.
-# Usage: build-qt-mingw.sh [WORKDIR]   (default /tmp/qt-mingw-build)
+# Usage: scripts/build-qt-mingw.sh [--help] [WORKDIR]   (default /tmp/qt-mingw-build)
 # scripts/build-windows runs it when no Qt for MinGW is found, with WORKDIR in its cache folder.
 # Installing packages and enabling Debian's source lists needs root: through sudo otherwise.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+help_if_asked "$0" "$@"
 as_root() { if ((EUID != 0)); then sudo "$@"; else "$@"; fi; }
 W="${1:-/tmp/qt-mingw-build}"
 mkdir -p "$W" && cd "$W"

@@ -1,5 +1,16 @@
-# Shared set-up of scripts/run and scripts/test (sourced, not run): packages, configure, build.
+# Shared set-up of the scripts in scripts/ (sourced, not run): the package lists, installing what is
+# missing, configure and build, a virtual display, and --help for every script.
 # shellcheck shell=bash
+
+# With -h or --help first among the arguments after $1, prints the header comment of script $1 (what
+# it does and how to call it) and exits 0, before anything is installed or built.
+help_if_asked() {
+  local script="$1"
+  [[ "${2:-}" == "-h" || "${2:-}" == "--help" ]] || return 0
+  awk 'NR == 1 && /^#!/ { next } /^# shellcheck/ { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$script"
+  exit 0
+}
+[[ "${BASH_SOURCE[0]}" != "$0" ]] || help_if_asked "$0" --help
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # ccache keys on paths relative to the checkout, so another clone of the same tree (CI's, a worktree)

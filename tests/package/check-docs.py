@@ -6,14 +6,20 @@
 - every page in docs/ starts with a heading and is linked from the README;
 - no page states a count of tests, which goes stale with the next test (the docs give the
   `ctest -N` command instead);
-- no page tells the story of its own making ("the second round", "before this work"): that is
-  what the commit log is for.
+- no page tells the story of its own making ("the second round", "before this work", "latest run",
+  "in the same run", a commit hash): that is what the commit log is for; the manual page and the
+  Windows readme included;
+- every script in scripts/ answers --help with what it does and exits 0, without installing or
+  building anything (apt-get, sudo, cmake and the like are fakes that fail the check if called).
 
 Prints one line per finding; exit 1 if any."""
 import importlib
+import os
 import pathlib
 import re
+import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 links = importlib.import_module("check-links")  # prose_lines() and run(), shared with the link check
@@ -29,7 +35,13 @@ TEST_COUNT = re.compile(r"\b(?:the|its|all|\d+ of) \d+ (?:unit |window |end-to-e
                         re.I)
 HISTORY = re.compile(r"\b(?:(?:first|second|third|this|last|earlier) round|rounds of|before this work|"
                      r"merged tree|what once|once (?:wrote|froze|was|were|took|made)|no longer|"
-                     r"earlier runs?|not since|before any of this)\b", re.I)
+                     r"earlier runs?|not since|before any of this|latest run|in the same run|"
+                     r"(?:was|were) tried|how it was tried|was chosen over)\b", re.I)
+# A commit hash: 7 to 40 hex digits with a digit and a letter among them, standing alone.
+COMMIT = re.compile(r"(?<![\w.&-])(?=[0-9a-f]*[a-f])(?=[0-9a-f]*[0-9])[0-9a-f]{7,40}(?![\w-])")
+# Commands that install or build; --help must reach none of them.
+FORBIDDEN = ["apt-get", "apt", "sudo", "dpkg", "cmake", "ctest", "cpack", "ninja", "make", "tar", "Xvfb",
+             "makensis", "wine"]
 LINK = re.compile(r"\]\(([^)\s#]+)")
 
 
@@ -82,13 +94,44 @@ def findings(root):
         if page.resolve() not in linked:
             yield f"{page.relative_to(root)} is not linked from README.md"
 
-    for page in [readme, *pages]:
+    for page in [readme, *pages, root / "data" / "qm-bbd.1", root / "docs" / "README-windows.txt"]:
         for number, line in enumerate(page.read_text(encoding="utf-8").splitlines(), 1):
             where = f"{page.relative_to(root)}:{number}"
             for match in TEST_COUNT.finditer(line):
                 yield f"{where}: states a count of tests ({match.group(0)!r}); give the ctest -N command"
             for match in HISTORY.finditer(line):
                 yield f"{where}: tells history ({match.group(0)!r}); the commit log keeps it"
+            for match in COMMIT.finditer(line):
+                yield f"{where}: names a commit ({match.group(0)!r}); the commit log keeps it"
+
+    yield from help_findings(root)
+
+
+def help_findings(root):
+    """Runs every script in scripts/ with --help, with the commands that install or build replaced by
+    fakes that write down their name and fail."""
+    with tempfile.TemporaryDirectory() as fakes:
+        called = pathlib.Path(fakes) / "called"
+        for name in FORBIDDEN:
+            fake = pathlib.Path(fakes) / name
+            fake.write_text(f"#!/bin/sh\necho {name} >> '{called}'\nexit 1\n", encoding="utf-8")
+            fake.chmod(0o755)
+        env = dict(os.environ, PATH=f"{fakes}:{os.environ.get('PATH', '')}")
+        for script in sorted((root / "scripts").iterdir()):
+            called.unlink(missing_ok=True)
+            where = script.relative_to(root)
+            try:
+                run = subprocess.run(["bash", str(script.resolve()), "--help"], env=env, cwd=fakes, capture_output=True,
+                                     text=True, timeout=30, check=False)
+            except subprocess.TimeoutExpired:
+                yield f"{where} --help did not end within 30 s"
+                continue
+            if called.exists():
+                yield f"{where} --help ran {', '.join(called.read_text().split())}"
+            if run.returncode != 0:
+                yield f"{where} --help exits {run.returncode}"
+            if len(run.stdout.split()) < 5:
+                yield f"{where} --help prints no description of the script"
 
 
 if __name__ == "__main__":
