@@ -117,12 +117,12 @@ def help_findings(root):
             fake.write_text(f"#!/bin/sh\necho {name} >> '{called}'\nexit 1\n", encoding="utf-8")
             fake.chmod(0o755)
         env = dict(os.environ, PATH=f"{fakes}:{os.environ.get('PATH', '')}")
-        for script in sorted((root / "scripts").iterdir()):
+        for script in sorted(path for path in (root / "scripts").iterdir() if path.is_file()):
             called.unlink(missing_ok=True)
             where = script.relative_to(root)
             try:
-                run = subprocess.run(["bash", str(script.resolve()), "--help"], env=env, cwd=fakes, capture_output=True,
-                                     text=True, timeout=30, check=False)
+                run = subprocess.run(["bash", str(script.resolve()), "--help"], env=env, cwd=fakes,
+                                     capture_output=True, text=True, timeout=30, check=False)
             except subprocess.TimeoutExpired:
                 yield f"{where} --help did not end within 30 s"
                 continue
