@@ -774,7 +774,8 @@ void AlarmSettingsWindowTest::focusFollowsEachSlotFromItsTick()
              {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
               "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX",
               "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "ALARM_NUMBER_%1_TEXTBOX",
-              "ALARM_%1_RUN_COMMAND_TICKBOX", "RUN_HIDDEN_%1_TICKBOX", "ALARM_%1_RUN_COMMAND_TEXTBOX"})
+              "ALARM_%1_RUN_COMMAND_TICKBOX", "RUN_HIDDEN_%1_TICKBOX", "ALARM_%1_SOUND_TICKBOX",
+              "ALARM_%1_RUN_COMMAND_TEXTBOX"})
             expected.append(QString::fromLatin1(name).arg(n));
     }
     expected << QStringLiteral("TEST_ALARM_WINDOW_BUTTON") << QStringLiteral("OK_BUTTON");
@@ -822,7 +823,8 @@ void AlarmSettingsWindowTest::soundTickLoadsTheStoredChoice_data()
     QTest::newRow("no stored choice rings") << QString() << true;
     QTest::newRow("1") << QStringLiteral("1") << true;
     QTest::newRow("0") << QStringLiteral("0") << false;
-    QTest::newRow("not a number") << QStringLiteral("x") << false;
+    // A garbled value reads as the default, like every tick's.
+    QTest::newRow("not a number") << QStringLiteral("x") << true;
 }
 
 void AlarmSettingsWindowTest::soundTickLoadsTheStoredChoice()

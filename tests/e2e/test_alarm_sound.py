@@ -40,7 +40,8 @@ class SoundServer:
         self.proc = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
              "-L", "module-null-sink sink_name=t", "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
-            env=self.env, stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL)
+            env=self.env, stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL,
+            preexec_fn=harness._child_setup)  # pylint: disable=protected-access
         harness.wait_until(self._answers, timeout=10, message="pulseaudio to answer")
 
     def _answers(self):
@@ -58,7 +59,8 @@ class Recorder:
     def __init__(self, server):
         self.proc = subprocess.Popen(
             ["parec", "-d", "t.monitor", "--raw", "--format=s16le", f"--rate={RATE}", "--channels=1",
-             "--latency-msec=20"], env=server.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+             "--latency-msec=20"], env=server.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            preexec_fn=harness._child_setup)  # pylint: disable=protected-access
         self.blocks = []  # (arrival time, RMS of 50 ms)
         self.lock = threading.Lock()
         self.thread = threading.Thread(target=self._read, daemon=True)

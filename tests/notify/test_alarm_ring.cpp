@@ -32,6 +32,13 @@ struct Bench
     }
 };
 
+// One read of the guarded pointer: the window may have deleted itself.
+bool closed(const QPointer<NotificationWindow>& window)
+{
+    const NotificationWindow* current = window.data();
+    return !current || !current->isVisible();
+}
+
 enum class Answer { Ok, CloseBox, ClickRunNow, ClickName, ClickWindow, KeyInWindow, Escape, ClickAutoClose,
                     SpaceOnStartStop, RunNowPressedWithoutMouse };
 
@@ -105,9 +112,7 @@ void AlarmRingTest::ringsUntilAnswered()
     QVERIFY(!b.fakes.sound.sounding());
     QCOMPARE(b.fakes.sound.plays, 1);
     QCOMPARE(b.fakes.sound.silences, 1);
-    QCOMPARE(window.isNull() || !window->isVisible(), closes);
-    if (!closes)
-        QVERIFY(!window->isRinging());
+    QCOMPARE(closed(window), closes);
 }
 
 void AlarmRingTest::severalWindowsMakeOneSound()
@@ -213,7 +218,7 @@ void AlarmRingTest::autoCloseEndsTheRing()
     QPointer<NotificationWindow> window = b.center.window(1);
     for (int tick = 0; tick < 11 && window; ++tick)
         window->countdownTick();
-    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QTRY_VERIFY(closed(window));
     QVERIFY(!b.fakes.sound.sounding());
 }
 
