@@ -13,10 +13,8 @@ import time
 import unittest
 
 import harness
+from test_notification import CAPTION, alarm_store
 
-NAME = "Wake up"
-CAPTION = "QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - " + NAME
-LEAD_SECONDS = 5  # from writing the store to the alarm's second: room for start-up
 RATE = 16000
 # RMS of 16-bit samples: the freedesktop alarm peaks in the thousands; a silent sink records 0.
 HEARD = 300
@@ -94,20 +92,6 @@ class Recorder:
         harness.stop(self.proc)
 
 
-def alarm_store(fire_at, sound=None):
-    store = {
-        "ENABLE_ALARMS_TICKBOX": "1",
-        "ALARM_1_TICKBOX": "1",
-        "ALARM_1_NAME_TEXTBOX": NAME,
-        "ALARM_1_TIME_TEXTBOX": time.strftime("%H:%M:%S", time.localtime(fire_at)),
-        "ALARM_1_DISPLAY_MESSAGE_TICKBOX": "1",
-        "ALARM_1_MESSAGE_TEXTBOX": "Time to go",
-    }
-    if sound is not None:
-        store["ALARM_1_SOUND_TICKBOX"] = sound
-    return store
-
-
 def wait_past(moment):
     harness.wait_until(lambda: time.time() > moment, timeout=max(1.0, moment - time.time() + 5),
                        message=f"{moment - time.time():.1f} s to pass")
@@ -130,9 +114,10 @@ class AlarmSound(harness.E2ETest):
 
     def start_alarm(self, sound=None, pulse_server=None):
         """Starts the clock with slot 1 firing a few seconds ahead; returns (App, window id, when shown)."""
-        fire_at = int(time.time()) + LEAD_SECONDS
-        app = self.start_clock(alarm_store(fire_at, sound),
-                               env={"PULSE_SERVER": pulse_server or self.server.address})
+        store, fire_at = alarm_store(None)
+        if sound is not None:
+            store["ALARM_1_SOUND_TICKBOX"] = sound
+        app = self.start_clock(store, env={"PULSE_SERVER": pulse_server or self.server.address})
         wid = self.x.wait_window(CAPTION, timeout=fire_at - time.time() + 10)
         return app, wid, time.time()
 
@@ -194,10 +179,11 @@ class AlarmSound(harness.E2ETest):
 
     def test_a_missed_alarm_is_silent(self):
         # Stopped over the alarm's second for longer than the clock catches up: its window says missed.
-        due = int(time.time()) + 4 + LEAD_SECONDS
+        store, due = alarm_store(None, lead=9)
         due_text = time.strftime("%H:%M:%S", time.localtime(due))
-        app = self.start_clock(alarm_store(due), env={"PULSE_SERVER": self.server.address})
+        app = self.start_clock(store, env={"PULSE_SERVER": self.server.address})
         self.x.wait_window(harness.CLOCK_CAPTION)
+        self.assertGreater(due - time.time(), 1, "the clock took too long to start for this alarm")
         os.kill(app.proc.pid, signal.SIGSTOP)
         try:
             wait_past(due + 65)
