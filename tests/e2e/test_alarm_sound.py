@@ -90,6 +90,8 @@ class Recorder:
 
     def close(self):
         harness.stop(self.proc)
+        self.thread.join(timeout=5)
+        self.proc.stdout.close()
 
 
 def wait_past(moment):
