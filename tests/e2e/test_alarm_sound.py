@@ -114,12 +114,17 @@ class AlarmSound(harness.E2ETest):
         self.recorder = Recorder(self.server)
         self.addCleanup(self.recorder.close)
 
+    @staticmethod
+    def sound_env(pulse_server):
+        """The clock's environment for a sound server at `pulse_server`, without the harness's null device."""
+        return {"PULSE_SERVER": pulse_server, "CANBERRA_DRIVER": None, "CANBERRA_DEVICE": None}
+
     def start_alarm(self, sound=None, pulse_server=None):
         """Starts the clock with slot 1 firing a few seconds ahead; returns (App, window id, when shown)."""
         store, fire_at = alarm_store(None)
         if sound is not None:
             store["ALARM_1_SOUND_TICKBOX"] = sound
-        app = self.start_clock(store, env={"PULSE_SERVER": pulse_server or self.server.address})
+        app = self.start_clock(store, env=self.sound_env(pulse_server or self.server.address))
         wid = self.x.wait_window(CAPTION, timeout=fire_at - time.time() + 10)
         return app, wid, time.time()
 
@@ -183,7 +188,7 @@ class AlarmSound(harness.E2ETest):
         # Stopped over the alarm's second for longer than the clock catches up: its window says missed.
         store, due = alarm_store(None, lead=9)
         due_text = time.strftime("%H:%M:%S", time.localtime(due))
-        app = self.start_clock(store, env={"PULSE_SERVER": self.server.address})
+        app = self.start_clock(store, env=self.sound_env(self.server.address))
         self.x.wait_window(harness.CLOCK_CAPTION)
         self.assertGreater(due - time.time(), 1, "the clock took too long to start for this alarm")
         os.kill(app.proc.pid, signal.SIGSTOP)
