@@ -9,7 +9,7 @@ namespace qmbbd {
 // looping until the last of them is answered.
 class AlarmSound
 {
-public:
+  public:
     virtual ~AlarmSound() = default;
     // `owner` starts ringing; the sound starts with the first owner.
     void ring(const void* owner);
@@ -20,13 +20,13 @@ public:
     // Whether any owner rings.
     bool isSounding() const { return !m_owners.isEmpty(); }
 
-protected:
+  protected:
     // Starts the sound looping until silence(). A sound that cannot play says why on the failure line,
     // once a run, and never blocks.
     virtual void play() = 0;
     virtual void silence() = 0;
 
-private:
+  private:
     QSet<const void*> m_owners;
 };
 

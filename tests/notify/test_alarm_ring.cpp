@@ -39,8 +39,18 @@ bool closed(const QPointer<NotificationWindow>& window)
     return !current || !current->isVisible();
 }
 
-enum class Answer { Ok, CloseBox, ClickRunNow, ClickName, ClickWindow, KeyInWindow, Escape, ClickAutoClose,
-                    SpaceOnStartStop, RunNowPressedWithoutMouse };
+enum class Answer {
+    Ok,
+    CloseBox,
+    ClickRunNow,
+    ClickName,
+    ClickWindow,
+    KeyInWindow,
+    Escape,
+    ClickAutoClose,
+    SpaceOnStartStop,
+    RunNowPressedWithoutMouse
+};
 
 } // namespace
 
@@ -96,18 +106,36 @@ void AlarmRingTest::ringsUntilAnswered()
     QVERIFY(b.fakes.sound.sounding());
 
     switch (answer) {
-    case Answer::Ok: b.control<QPushButton>(3, "OK_BUTTON")->click(); break;
-    case Answer::CloseBox: window->close(); break;
-    case Answer::ClickRunNow: QTest::mouseClick(b.control(3, "RUN_NOW_BUTTON"), Qt::LeftButton); break;
-    case Answer::ClickName: QTest::mouseClick(b.control(3, "ALARM_NAME_TEXTBOX"), Qt::LeftButton); break;
-    case Answer::ClickWindow: QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(2, 2)); break;
-    case Answer::KeyInWindow: QTest::keyClick(b.control(3, "ALARM_NAME_TEXTBOX"), Qt::Key_A); break;
-    case Answer::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
+    case Answer::Ok:
+        b.control<QPushButton>(3, "OK_BUTTON")->click();
+        break;
+    case Answer::CloseBox:
+        window->close();
+        break;
+    case Answer::ClickRunNow:
+        QTest::mouseClick(b.control(3, "RUN_NOW_BUTTON"), Qt::LeftButton);
+        break;
+    case Answer::ClickName:
+        QTest::mouseClick(b.control(3, "ALARM_NAME_TEXTBOX"), Qt::LeftButton);
+        break;
+    case Answer::ClickWindow:
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(2, 2));
+        break;
+    case Answer::KeyInWindow:
+        QTest::keyClick(b.control(3, "ALARM_NAME_TEXTBOX"), Qt::Key_A);
+        break;
+    case Answer::Escape:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
     case Answer::ClickAutoClose:
         QTest::mouseClick(b.control(3, "ALARM_MESSAGE_AUTO_CLOSE_TICKBOX"), Qt::LeftButton, {}, QPoint(4, 4));
         break;
-    case Answer::SpaceOnStartStop: QTest::keyClick(b.control(3, "START_STOP_BUTTON"), Qt::Key_Space); break;
-    case Answer::RunNowPressedWithoutMouse: b.control<QPushButton>(3, "RUN_NOW_BUTTON")->click(); break;
+    case Answer::SpaceOnStartStop:
+        QTest::keyClick(b.control(3, "START_STOP_BUTTON"), Qt::Key_Space);
+        break;
+    case Answer::RunNowPressedWithoutMouse:
+        b.control<QPushButton>(3, "RUN_NOW_BUTTON")->click();
+        break;
     }
     QVERIFY(!b.fakes.sound.sounding());
     QCOMPARE(b.fakes.sound.plays, 1);
@@ -228,8 +256,8 @@ void AlarmRingTest::testWindowRings()
     AlarmTable table;
     QPointer<QWidget> window = openTestNotificationWindow(fakes.services(), table, nullptr);
     QVERIFY(fakes.sound.sounding());
-    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("ALARM_RUN_COMMAND_TICKBOX")), Qt::LeftButton,
-                      {}, QPoint(4, 4));
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("ALARM_RUN_COMMAND_TICKBOX")),
+                      Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(!fakes.sound.sounding());
     window->close();
     delete window.data();

@@ -78,7 +78,7 @@ QByteArray userSoundTheme()
 // a thread of its own; the end comes back to this thread, which plays it again until the sound is silenced.
 class CanberraAlarmSound final : public QObject, public AlarmSound
 {
-public:
+  public:
     ~CanberraAlarmSound() override
     {
         // Destroying the context joins libcanberra's thread: no end report comes after this.
@@ -86,7 +86,7 @@ public:
             m_api.contextDestroy(m_context);
     }
 
-protected:
+  protected:
     void play() override
     {
         m_wanted = true;
@@ -102,7 +102,7 @@ protected:
             m_api.contextCancel(m_context, m_playId);
     }
 
-private:
+  private:
     bool open()
     {
         if (m_context)
@@ -125,7 +125,8 @@ private:
         if (error != caSuccess) {
             if (context)
                 m_api.contextDestroy(context);
-            return fail(QStringLiteral("no sound server or sound device: ") + QString::fromUtf8(m_api.strerror(error)));
+            return fail(QStringLiteral("no sound server or sound device: ") +
+                        QString::fromUtf8(m_api.strerror(error)));
         }
         m_context = context;
         m_replay.setSingleShot(true);
@@ -171,7 +172,8 @@ private:
     static void ended(ca_context*, std::uint32_t id, int error, void* userdata)
     {
         auto* self = static_cast<CanberraAlarmSound*>(userdata);
-        QMetaObject::invokeMethod(self, [self, id, error] { self->playEnded(id, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, id, error] { self->playEnded(id, error); }, Qt::QueuedConnection);
     }
 
     void playEnded(std::uint32_t id, int error)

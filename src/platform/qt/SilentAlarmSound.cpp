@@ -9,7 +9,7 @@ namespace {
 // Where the platform offers no sound service: the toolkit's bell once, no loop.
 class BellAlarmSound final : public AlarmSound
 {
-protected:
+  protected:
     void play() override { QApplication::beep(); }
     void silence() override {}
 };

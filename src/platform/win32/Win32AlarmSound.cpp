@@ -3,8 +3,8 @@
 #include "platform/win32/Win32Api.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <mmsystem.h>
 
@@ -22,8 +22,8 @@ bool aliasHasSound()
 {
     wchar_t file[MAX_PATH] = {};
     DWORD size = sizeof(file);
-    return RegGetValueW(HKEY_CURRENT_USER, alarmAliasKey, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
-                        file, &size) == ERROR_SUCCESS &&
+    return RegGetValueW(HKEY_CURRENT_USER, alarmAliasKey, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+                        nullptr, file, &size) == ERROR_SUCCESS &&
            file[0] != L'\0';
 }
 
@@ -74,10 +74,11 @@ QByteArray beepsWav()
 // user's.
 class Win32AlarmSound final : public AlarmSound
 {
-protected:
+  protected:
     void play() override
     {
-        if (aliasHasSound() && PlaySoundW(alarmAlias, nullptr, SND_ALIAS | SND_ASYNC | SND_LOOP | SND_NODEFAULT))
+        if (aliasHasSound() &&
+            PlaySoundW(alarmAlias, nullptr, SND_ALIAS | SND_ASYNC | SND_LOOP | SND_NODEFAULT))
             return;
         // Kept for as long as it may play: PlaySound reads it while it loops.
         if (m_beeps.isEmpty())
@@ -92,7 +93,7 @@ protected:
 
     void silence() override { PlaySoundW(nullptr, nullptr, 0); }
 
-private:
+  private:
     QByteArray m_beeps;
     bool m_reported = false;
 };
