@@ -1,6 +1,7 @@
 #include "clock/AlarmScheduler.h"
 #include "clock/ClockWindow.h"
 #include "notify/NotificationCenter.h"
+#include "platform/AlarmSound.h"
 #include "platform/ExecutableName.h"
 #include "platform/InstanceClaim.h"
 #include "platform/Launcher.h"
@@ -123,7 +124,9 @@ int main(int argc, char* argv[])
     const auto store = qmbbd::openSettingsStore(section);
     qmbbd::SystemTimeSource time;
     const auto windows = qmbbd::makeWindowManager();
-    const qmbbd::Services services{*store, time, *launcher, *windows};
+    // Before every window: a window answers its ring as it goes.
+    const auto sound = qmbbd::makeAlarmSound();
+    const qmbbd::Services services{*store, time, *launcher, *windows, *sound};
 
     qmbbd::ClockWindow clock(services);
     // Each firing slot's window opens over the clock, which it stays above.

@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
     test::FakeTimeSource time;
     test::FakeLauncher launcher;
     test::FakeWindowManager windows;
-    const Services services{store, time, launcher, windows};
+    test::FakeAlarmSound sound;
+    const Services services{store, time, launcher, windows, sound};
     AlarmTable table;
     table.load(store);
 

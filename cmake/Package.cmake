@@ -17,7 +17,10 @@ notification with its name and message when the clock shows its time.")
 # The libraries come from dpkg-shlibdeps; Qt loads its X11 platform as a plug-in, which that cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The fonts the windows are laid out for: Arial's metric twin and Wine's Tahoma.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-wine")
+# The fonts the windows are laid out for: Arial's metric twin and Wine's Tahoma. The alarm sound: libcanberra
+# (opened at the first ring, so not a library dependency), its sound-server backend and the alarm in the
+# freedesktop sound theme.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-liberation2, fonts-wine, libcanberra0, libcanberra-pulse, sound-theme-freedesktop")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -29,6 +29,8 @@ BASE_PACKAGES=(
   valgrind  # the benchmarks' instruction counts (callgrind)
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
   ccache  # faster rebuilds
+  libcanberra0 libcanberra-pulse sound-theme-freedesktop  # the alarm sound
+  pulseaudio pulseaudio-utils  # the alarm sound's test: a sound server of its own, recorded (parec)
 )
 # The window managers of the desktop suite (tests/e2e/test_every_desktop.py) and of the screenshots in
 # docs/: Xfce's, KDE Plasma's with Breeze, GNOME's on X11 and on Wayland through its Xwayland, each in a

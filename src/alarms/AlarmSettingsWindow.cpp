@@ -126,6 +126,8 @@ void AlarmSettingsWindow::load()
         g.autoClose->setChecked(readCheck(store, keys::alarmAutoClose(g.number)));
     for (SlotGroup& g : m_slots)
         g.runHidden->setChecked(readCheck(store, keys::alarmRunHidden(g.number)));
+    for (SlotGroup& g : m_slots)
+        g.sound->setChecked(readCheck(store, keys::alarmSound(g.number)));
     for (SlotGroup& g : m_slots) {
         g.name->setCursorPosition(0);
         g.message->setCursorPosition(0);
@@ -161,6 +163,8 @@ void AlarmSettingsWindow::slotRule(SlotGroup& g, bool ticked)
         g.run->setChecked(false);
     }
     g.autoClose->setEnabled(ticked);
+    // Greyed with the slot but kept: a slot switched on again rings as it did.
+    g.sound->setEnabled(ticked);
     if (!ticked) {
         g.autoClose->setChecked(false);
         g.display->setChecked(false);
@@ -218,6 +222,8 @@ void AlarmSettingsWindow::commit()
         writeCheck(store, keys::alarmAutoClose(g.number), g.autoClose->isChecked());
     for (const SlotGroup& g : m_slots)
         writeCheck(store, keys::alarmRunHidden(g.number), g.runHidden->isChecked());
+    for (const SlotGroup& g : m_slots)
+        writeCheck(store, keys::alarmSound(g.number), g.sound->isChecked());
 
     for (const SlotGroup& g : m_slots) {
         AlarmSlot& s = m_table.slot(g.number);

@@ -33,6 +33,7 @@ constexpr TwipsRect messageAt{3360, 240, 3135, 285};
 constexpr TwipsRect badgeAt{0, 600, 495, 495};
 constexpr TwipsRect runAt{600, 600, 1575, 255};
 constexpr TwipsRect runHiddenAt{2280, 600, 1215, 255};
+constexpr TwipsRect soundAt{3600, 600, 1095, 255};
 constexpr TwipsRect commandAt{600, 840, 5895, 285};
 
 constexpr int slotsPerColumn = 5;
@@ -150,6 +151,7 @@ void makeCommandRow(SlotGroup& g, QWidget* group)
         greyedTickBox(group, name("ALARM_%1_RUN_COMMAND_TICKBOX", n), QStringLiteral("Run Command"), runAt);
     g.runHidden =
         greyedTickBox(group, name("RUN_HIDDEN_%1_TICKBOX", n), QStringLiteral("Run Hidden"), runHiddenAt);
+    g.sound = greyedTickBox(group, name("ALARM_%1_SOUND_TICKBOX", n), QStringLiteral("Sound"), soundAt);
     g.command = greyedTextBox(group, name("ALARM_%1_RUN_COMMAND_TEXTBOX", n), QStringLiteral("Run Command"),
                               commandAt);
 }
@@ -181,7 +183,8 @@ SlotGroup createSlotGroup(QWidget* window, int n)
     nameControls(g, captions);
     // The slot tick first, as it unlocks the rest; then row by row.
     chainFocus(
-        {g.tick, g.name, g.time, g.display, g.message, g.autoClose, g.badge, g.run, g.runHidden, g.command});
+        {g.tick, g.name, g.time, g.display, g.message, g.autoClose, g.badge, g.run, g.runHidden, g.sound,
+         g.command});
     return g;
 }
 

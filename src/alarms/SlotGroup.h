@@ -19,6 +19,8 @@ struct SlotGroup
     QLineEdit* badge = nullptr;
     QCheckBox* run = nullptr;
     QCheckBox* runHidden = nullptr;
+    // Whether the slot's window rings; beside Run Hidden.
+    QCheckBox* sound = nullptr;
     QLineEdit* command = nullptr;
 };
 

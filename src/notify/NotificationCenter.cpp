@@ -42,6 +42,8 @@ void NotificationCenter::present(int slot, const QString& missedAt)
         entry->raise();
         entry->activateWindow();
         QApplication::alert(entry);
+        if (missedAt.isEmpty())
+            entry->ring();
         return;
     }
     auto* window = new NotificationWindow(m_services, slot, m_clockWindow);
@@ -53,6 +55,9 @@ void NotificationCenter::present(int slot, const QString& missedAt)
     if (!missedAt.isEmpty())
         window->markMissed(missedAt);
     window->show();
+    // A missed alarm is long past: its window waits silently.
+    if (missedAt.isEmpty())
+        window->ring();
 }
 
 } // namespace qmbbd

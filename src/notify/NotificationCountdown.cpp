@@ -70,6 +70,9 @@ void NotificationWindow::countdownDoubleClicked()
 
 bool NotificationWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
+        answer();
     if (watched == m_countdownBox && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         countdownDoubleClicked();

@@ -1,6 +1,7 @@
 #include "notify/NotificationWindow.h"
 
 #include "model/AlarmTable.h"
+#include "platform/AlarmSound.h"
 #include "platform/kit/Accessibility.h"
 #include "platform/kit/CaptionFit.h"
 #include "platform/kit/Controls.h"
@@ -10,6 +11,7 @@
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -109,8 +111,14 @@ NotificationWindow::NotificationWindow(const Services& services, int slot, QWidg
     connectEvents();
     buildTimers();
     setTabOrder();
+    listenForAnswer();
     if (isTestWindow())
         describeAlert();
+}
+
+NotificationWindow::~NotificationWindow()
+{
+    answer();
 }
 
 void NotificationWindow::buildControls()
@@ -251,6 +259,8 @@ void NotificationWindow::buildTimers()
         makeTimer(QStringLiteral("ALARM_MESSAGE_AUTOCLOSE_TIMER"), &NotificationWindow::countdownTick);
     m_flashOnTimer = makeTimer(QStringLiteral("FLASH_ON_TIMER"), &NotificationWindow::flashOn);
     m_flashOffTimer = makeTimer(QStringLiteral("FLASH_OFF_TIMER"), &NotificationWindow::flashOff);
+    m_ringTimer = makeTimer(QStringLiteral("ALARM_SOUND_TIMER"), &NotificationWindow::answer);
+    m_ringTimer->setSingleShot(true);
 }
 
 void NotificationWindow::setTabOrder()
@@ -280,6 +290,7 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     SettingsStore& store = m_services.store;
     restorePlacement(this, placementKeys(), store, m_services.windows);
     m_autoClose->setChecked(readCheck(store, keys::alarmAutoClose(m_slot)));
+    m_soundOn = readCheck(store, keys::alarmSound(m_slot));
 
     const AlarmSlot& alarm = table.slot(m_slot);
     setBoxText(m_name, alarm.name);
@@ -360,6 +371,7 @@ void NotificationWindow::closeEvent(QCloseEvent* event)
         m_countdownTimer->stop();
         m_flashOnTimer->stop();
         m_flashOffTimer->stop();
+        answer();
         saveAsOnClose();
         Q_EMIT closed(m_slot);
     }
@@ -372,6 +384,48 @@ void NotificationWindow::saveAsOnClose()
     if (!isTestWindow())
         writeCheck(m_services.store, keys::alarmAutoClose(m_slot),
                    m_autoCloseToSave.value_or(m_autoClose->isChecked()));
+}
+
+} // namespace qmbbd
+
+namespace qmbbd {
+
+namespace {
+
+// However long nobody answers, the sound stops after this; the window stays.
+constexpr int longestRingMs = 5 * 60 * 1000;
+
+} // namespace
+
+void NotificationWindow::listenForAnswer()
+{
+    // A click or a key anywhere in the window answers it, on whichever control takes it.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    // Pressed without a mouse or a key too (a screen reader's action).
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::clicked, this, &NotificationWindow::answer);
+}
+
+void NotificationWindow::ring()
+{
+    if (m_closed || !m_soundOn)
+        return;
+    m_services.sound.ring(this);
+    m_ringTimer->start(longestRingMs);
+}
+
+bool NotificationWindow::isRinging() const
+{
+    return m_services.sound.isRinging(this);
+}
+
+void NotificationWindow::answer()
+{
+    if (m_ringTimer)
+        m_ringTimer->stop();
+    m_services.sound.answer(this);
 }
 
 } // namespace qmbbd

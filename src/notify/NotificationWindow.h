@@ -30,6 +30,7 @@ class NotificationWindow final : public QWidget, public SavesOnClose
 
     // `slot` 1 to 10, or testWindow; `owner` is the window it stays above and blocks while open.
     NotificationWindow(const Services& services, int slot, QWidget* owner);
+    ~NotificationWindow() override;
 
     int slot() const { return m_slot; }
     bool isTestWindow() const { return m_slot == testWindow; }
@@ -49,6 +50,11 @@ class NotificationWindow final : public QWidget, public SavesOnClose
 
     // Its place and, for a slot window, the Auto Close choice.
     void saveAsOnClose() override;
+
+    // Rings the alarm sound until the user acts on the window (a click or a key in it) or it closes, and
+    // for five minutes at most; a slot whose Sound tick is off stays silent. Call after load().
+    void ring();
+    bool isRinging() const;
 
   public Q_SLOTS:
     // The three timers' ticks.
@@ -87,6 +93,8 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     void runNowClicked();
     void applyCommandAreaRule(bool runCommand);
     void flashStep(ColourValue colour, QTimer* next, QTimer* current);
+    void listenForAnswer();
+    void answer();
     void resetCountdown();
     void setCountdownText(const QString& text);
     PlacementKeys placementKeys() const;
@@ -100,6 +108,7 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     QString m_missedAt;
     // The Auto Close choice a missed window saves while the user leaves the tick alone.
     std::optional<bool> m_autoCloseToSave;
+    bool m_soundOn = true;
 
     QLabel* m_title1 = nullptr;
     QLabel* m_title2 = nullptr;
@@ -123,6 +132,7 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     QTimer* m_countdownTimer = nullptr;
     QTimer* m_flashOnTimer = nullptr;
     QTimer* m_flashOffTimer = nullptr;
+    QTimer* m_ringTimer = nullptr;
 };
 
 } // namespace qmbbd

@@ -15,6 +15,8 @@ QWidget* openTestNotificationWindow(const Services& services, const AlarmTable& 
     showCommandHint(window->findChild<QLineEdit*>(QStringLiteral("ALARM_RUN_COMMAND_TEXTBOX")),
                     services.launcher);
     window->show();
+    // So the user hears what an alarm sounds like.
+    window->ring();
     return window;
 }
 

@@ -6,6 +6,7 @@ class SettingsStore;
 class TimeSource;
 class Launcher;
 class WindowManager;
+class AlarmSound;
 
 // The outside world as every window reaches it; tests hand in fakes.
 struct Services
@@ -14,6 +15,7 @@ struct Services
     TimeSource& time;
     Launcher& launcher;
     WindowManager& windows;
+    AlarmSound& sound;
 };
 
 } // namespace qmbbd

@@ -15,7 +15,7 @@ struct Key
     QString defaultText;
 };
 
-// Every key the program stores (159), in catalogue order.
+// Every key the program stores (169), in catalogue order.
 const std::vector<Key>& keyCatalogue();
 
 namespace keys {
@@ -43,6 +43,8 @@ Key alarmRunCommand(int slot);
 Key alarmCommand(int slot);
 Key alarmAutoClose(int slot);
 Key alarmRunHidden(int slot);
+// Whether the slot's window rings; a slot that never stored a choice rings.
+Key alarmSound(int slot);
 
 } // namespace keys
 

@@ -36,6 +36,7 @@ struct SlotControls
     QLineEdit* badge;
     QCheckBox* run;
     QCheckBox* runHidden;
+    QCheckBox* sound;
     QLineEdit* command;
 
     SlotControls(const QWidget* w, int n)
@@ -48,6 +49,7 @@ struct SlotControls
           badge(control<QLineEdit>(w, QStringLiteral("ALARM_NUMBER_%1_TEXTBOX").arg(n))),
           run(control<QCheckBox>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TICKBOX").arg(n))),
           runHidden(control<QCheckBox>(w, QStringLiteral("RUN_HIDDEN_%1_TICKBOX").arg(n))),
+          sound(control<QCheckBox>(w, QStringLiteral("ALARM_%1_SOUND_TICKBOX").arg(n))),
           command(control<QLineEdit>(w, QStringLiteral("ALARM_%1_RUN_COMMAND_TEXTBOX").arg(n)))
     {
     }

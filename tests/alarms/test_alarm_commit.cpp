@@ -11,7 +11,7 @@ const char* const sixPerSlot[] = {"ALARM_%1_TICKBOX",          "ALARM_%1_NAME_TE
                                   "ALARM_%1_TIME_TEXTBOX",     "ALARM_%1_MESSAGE_TEXTBOX",
                                   "ALARM_%1_RUN_COMMAND_TICKBOX", "ALARM_%1_RUN_COMMAND_TEXTBOX"};
 
-// The 93 keys in the order OK writes them, the placement again at the end from the close.
+// The 103 keys in the order OK writes them, the placement again at the end from the close.
 QStringList commitOrder()
 {
     QStringList keys = {QStringLiteral("ALARM-SETTINGS-Left"), QStringLiteral("ALARM-SETTINGS-Top"),
@@ -21,7 +21,8 @@ QStringList commitOrder()
             keys.append(key(family, n));
     }
     for (const char* family :
-         {"ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX"}) {
+         {"ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX",
+          "ALARM_%1_SOUND_TICKBOX"}) {
         for (int n = 1; n <= 10; ++n)
             keys.append(key(family, n));
     }
@@ -87,6 +88,7 @@ void fillStore(Editor& e, bool master)
         e.put(key("ALARM_%1_RUN_COMMAND_TEXTBOX", n), key("/usr/bin/true %1", n));
         e.put(key("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", n), check(n % 5 == 0));
         e.put(key("RUN_HIDDEN_%1_TICKBOX", n), check(n % 4 == 1 && n > 4));
+        e.put(key("ALARM_%1_SOUND_TICKBOX", n), check(n % 3 != 1));
     }
 }
 
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void longStoredTextsSurviveAnUnchangedOk_data();
     void longStoredTextsSurviveAnUnchangedOk();
     void okClosesAndDeletesTheWindow();
+    void soundChoiceIsCommitted_data();
+    void soundChoiceIsCommitted();
 };
 
 void AlarmCommitTest::unchangedFreshStoreWritesDefaultsInOrder()
@@ -118,7 +122,7 @@ void AlarmCommitTest::unchangedFreshStoreWritesDefaultsInOrder()
     e.ok()->click();
 
     QCOMPARE(e.fakes.store.writtenKeys(), commitOrder());
-    QCOMPARE(e.fakes.store.values.size(), 93);
+    QCOMPARE(e.fakes.store.values.size(), 103);
     QCOMPARE(e.stored(QStringLiteral("ALARM-SETTINGS-Left")), QStringLiteral("1000"));
     QCOMPARE(e.stored(QStringLiteral("ALARM-SETTINGS-Top")), QStringLiteral("1000"));
     QCOMPARE(e.stored(QStringLiteral("ENABLE_ALARMS_TICKBOX")), QStringLiteral("0"));
@@ -355,6 +359,41 @@ void AlarmCommitTest::okClosesAndDeletesTheWindow()
     QCOMPARE(writes.at(1), (QPair<QString, QString>{QStringLiteral("ALARM-SETTINGS-Top"), QStringLiteral("2250")}));
     QCOMPARE(writes.mid(writes.size() - 2), writes.mid(0, 2));
     QTRY_VERIFY(e.window.isNull());
+}
+
+void AlarmCommitTest::soundChoiceIsCommitted_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("clickSound");
+    QTest::addColumn<bool>("clickSlotOff");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no stored choice") << QString() << false << false << QStringLiteral("1");
+    QTest::newRow("stored 0 kept") << QStringLiteral("0") << false << false << QStringLiteral("0");
+    QTest::newRow("unticked by the user") << QString() << true << false << QStringLiteral("0");
+    QTest::newRow("ticked by the user") << QStringLiteral("0") << true << false << QStringLiteral("1");
+    QTest::newRow("slot switched off keeps it") << QStringLiteral("1") << false << true << QStringLiteral("1");
+}
+
+void AlarmCommitTest::soundChoiceIsCommitted()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, clickSound);
+    QFETCH(bool, clickSlotOff);
+    QFETCH(QString, written);
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    e.put(QStringLiteral("ALARM_7_TICKBOX"), QStringLiteral("1"));
+    if (!stored.isNull())
+        e.put(QStringLiteral("ALARM_7_SOUND_TICKBOX"), stored);
+    e.open();
+    const SlotControls c = e.slot(7);
+    if (clickSound)
+        c.sound->click();
+    if (clickSlotOff)
+        c.tick->click();
+    e.ok()->click();
+    QCOMPARE(e.stored(QStringLiteral("ALARM_7_SOUND_TICKBOX")), written);
+    QCOMPARE(e.stored(QStringLiteral("ALARM_6_SOUND_TICKBOX")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(AlarmCommitTest)

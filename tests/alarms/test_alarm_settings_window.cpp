@@ -45,6 +45,8 @@ void checkLook(const SlotControls& c, const SlotLook& look)
     QCOMPARE(isUsable(c.command), look.command);
     QCOMPARE(c.runHidden->isEnabled(), look.runHidden);
     QCOMPARE(c.autoClose->isEnabled(), look.autoClose);
+    // The Sound tick goes with Auto Close, by the slot rule.
+    QCOMPARE(c.sound->isEnabled(), look.autoClose);
     QVERIFY(c.badge->isEnabled());
     QVERIFY(!c.badge->isReadOnly());
 }
@@ -106,6 +108,9 @@ class AlarmSettingsWindowTest : public QObject
     void closeBoxKeepsOnlyMasterAndPlacement();
     void focusFollowsEachSlotFromItsTick();
     void testButtonOpensTestWindowOverEditor();
+    void soundTickLoadsTheStoredChoice_data();
+    void soundTickLoadsTheStoredChoice();
+    void soundTickKeepsItsChoiceThroughTheSlotRule();
 };
 
 void AlarmSettingsWindowTest::windowDesign()
@@ -202,6 +207,7 @@ void AlarmSettingsWindowTest::slotLayout()
     QCOMPARE(place(c.badge), design(x, y + 600, 495, 495));
     QCOMPARE(place(c.run), design(x + 600, y + 600, 1575, 255));
     QCOMPARE(place(c.runHidden), design(x + 2280, y + 600, 1215, 255));
+    QCOMPARE(place(c.sound), design(x + 3600, y + 600, 1095, 255));
     QCOMPARE(place(c.command), design(x + 600, y + 840, 5895, 285));
 
     const struct
@@ -223,6 +229,7 @@ void AlarmSettingsWindowTest::slotLayout()
     QCOMPARE(c.tick->text(), QString());
     QCOMPARE(c.run->text(), QStringLiteral("Run Command"));
     QCOMPARE(c.runHidden->text(), QStringLiteral("Run Hidden"));
+    QCOMPARE(c.sound->text(), QStringLiteral("Sound"));
     QCOMPARE(c.badge->text(), QString::number(slot));
     QCOMPARE(c.badge->alignment(), Qt::AlignCenter);
     QCOMPARE(textColour(c.badge), yellow);
@@ -282,7 +289,8 @@ void AlarmSettingsWindowTest::loadingReadsInOrder()
     for (const char* family :
          {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
           "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX", "ALARM_%1_RUN_COMMAND_TICKBOX",
-          "ALARM_%1_RUN_COMMAND_TEXTBOX", "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX"}) {
+          "ALARM_%1_RUN_COMMAND_TEXTBOX", "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "RUN_HIDDEN_%1_TICKBOX",
+          "ALARM_%1_SOUND_TICKBOX"}) {
         for (int n = 1; n <= 10; ++n)
             expected.append(key(family, n));
     }
@@ -766,7 +774,8 @@ void AlarmSettingsWindowTest::focusFollowsEachSlotFromItsTick()
              {"ALARM_%1_TICKBOX", "ALARM_%1_NAME_TEXTBOX", "ALARM_%1_TIME_TEXTBOX",
               "ALARM_%1_DISPLAY_MESSAGE_TICKBOX", "ALARM_%1_MESSAGE_TEXTBOX",
               "ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", "ALARM_NUMBER_%1_TEXTBOX",
-              "ALARM_%1_RUN_COMMAND_TICKBOX", "RUN_HIDDEN_%1_TICKBOX", "ALARM_%1_RUN_COMMAND_TEXTBOX"})
+              "ALARM_%1_RUN_COMMAND_TICKBOX", "RUN_HIDDEN_%1_TICKBOX", "ALARM_%1_SOUND_TICKBOX",
+              "ALARM_%1_RUN_COMMAND_TEXTBOX"})
             expected.append(QString::fromLatin1(name).arg(n));
     }
     expected << QStringLiteral("TEST_ALARM_WINDOW_BUTTON") << QStringLiteral("OK_BUTTON");
@@ -804,6 +813,60 @@ void AlarmSettingsWindowTest::testButtonOpensTestWindowOverEditor()
             QCOMPARE(it.value(), storeBefore.value(it.key()));
     }
     QVERIFY(e.window->isVisible());
+}
+
+
+void AlarmSettingsWindowTest::soundTickLoadsTheStoredChoice_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("no stored choice rings") << QString() << true;
+    QTest::newRow("1") << QStringLiteral("1") << true;
+    QTest::newRow("0") << QStringLiteral("0") << false;
+    // A garbled value reads as the default, like every tick's.
+    QTest::newRow("not a number") << QStringLiteral("x") << true;
+}
+
+void AlarmSettingsWindowTest::soundTickLoadsTheStoredChoice()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, ticked);
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 4, 1, 0, 0, 0, 0);
+    if (!stored.isNull())
+        e.put(QStringLiteral("ALARM_4_SOUND_TICKBOX"), stored);
+    e.open();
+    QCOMPARE(e.slot(4).sound->isChecked(), ticked);
+    QVERIFY(e.slot(4).sound->isEnabled());
+    // The other slots have no stored choice: they ring, greyed while their slot is off.
+    QVERIFY(e.slot(5).sound->isChecked());
+    QVERIFY(!e.slot(5).sound->isEnabled());
+}
+
+void AlarmSettingsWindowTest::soundTickKeepsItsChoiceThroughTheSlotRule()
+{
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 2, 1, 1, 0, 1, 0);
+    e.put(QStringLiteral("ALARM_2_SOUND_TICKBOX"), QStringLiteral("0"));
+    e.open();
+    const SlotControls c = e.slot(2);
+    c.tick->click();
+    QVERIFY(!c.sound->isEnabled());
+    QVERIFY(!c.autoClose->isChecked());
+    QVERIFY(!c.sound->isChecked());
+    c.tick->click();
+    QVERIFY(c.sound->isEnabled());
+    c.sound->click();
+    c.tick->click();
+    // Unlike Auto Close, a slot switched off and on again keeps its sound.
+    QVERIFY(c.sound->isChecked());
+    c.tick->click();
+    QVERIFY(c.sound->isChecked());
+    // The master switch greys it with its slot.
+    e.master()->click();
+    QVERIFY(!c.sound->isEnabled());
 }
 
 QTEST_MAIN(AlarmSettingsWindowTest)

@@ -133,7 +133,7 @@ struct Rig
     explicit Rig(bool platformTimer)
     {
         clock.withTimer = platformTimer;
-        window = std::make_unique<ClockWindow>(Services{fakes.store, clock, fakes.launcher, fakes.windows});
+        window = std::make_unique<ClockWindow>(Services{fakes.store, clock, fakes.launcher, fakes.windows, fakes.sound});
         timer = window->findChild<QTimer*>(QStringLiteral("CLOCK_TIMER"));
     }
 
@@ -317,7 +317,7 @@ class TestClockSteps : public QObject
         if (!clock.makeTimer())
             QSKIP("no wall-clock timer on this platform");
         FakeServices fakes;
-        ClockWindow window(Services{fakes.store, clock, fakes.launcher, fakes.windows});
+        ClockWindow window(Services{fakes.store, clock, fakes.launcher, fakes.windows, fakes.sound});
         QSignalSpy shown(&window, &ClockWindow::secondShown);
         clock.ahead = 3600000;
         window.showTime();

@@ -343,6 +343,9 @@ class XSession:
             env.pop(name, None)
         env.update(DISPLAY=self.display or "", LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    XDG_RUNTIME_DIR=self.runtime_dir)
+        # Alarms ring into ALSA's null device: nothing is heard and the clock has no failure to report.
+        # test_alarm_sound.py unsets these and gives the clock a sound server of its own.
+        env.update(CANBERRA_DRIVER="alsa", CANBERRA_DEVICE="null")
         if self.xauthority:
             env["XAUTHORITY"] = self.xauthority
         for name, value in extra.items():

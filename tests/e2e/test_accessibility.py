@@ -23,7 +23,7 @@ def slot_order(n):
     group = f"Alarm {n}"
     return [(group, name) for name in (f"Enable alarm {n}", f"Alarm {n} name", f"Alarm {n} time", "Display Message",
                                        f"Alarm {n} message", "Auto Close", f"Alarm {n} number", "Run Command",
-                                       "Run Hidden", f"Alarm {n} command")]
+                                       "Run Hidden", "Sound", f"Alarm {n} command")]
 
 
 EDITOR_ORDER = ["OK", "Enable Alarms"] + [c for n in range(1, 11) for c in slot_order(n)] + [
@@ -195,10 +195,11 @@ class Accessibility(a11y.AccessibleDesktop):
         self.keys("Tab", "space", "Tab")
         self.wait_focus(EDITOR, ("Alarm 1", "Alarm 1 message"))
         self.type("The kettle is on")
-        self.keys("Tab", "Tab", "Tab", "space", "Tab", "space", "Tab")  # Auto Close, number, Run Command, Hidden
+        # Auto Close, number, Run Command, Run Hidden, Sound
+        self.keys("Tab", "Tab", "Tab", "space", "Tab", "space", "Tab", "Tab")
         self.wait_focus(EDITOR, ("Alarm 1", "Alarm 1 command"))
         self.type(f"/usr/bin/touch {marker}")
-        self.keys(*["shift+Tab"] * 11)
+        self.keys(*["shift+Tab"] * 12)
         self.wait_focus(EDITOR, "OK")
         self.keys("Return")
         self.x.wait_no_window(EDITOR)

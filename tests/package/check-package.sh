@@ -40,6 +40,11 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 qt6-qpa-plugi
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+for package in libcanberra0 libcanberra-pulse sound-theme-freedesktop; do
+  grep -q "\b$package\b" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+done
+
 unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"

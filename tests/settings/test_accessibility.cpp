@@ -66,9 +66,9 @@ class TestAccessibility : public QObject
                 ++rows;
             }
         }
-        // Clock 2 (the settings button and the time), settings 4, colours 21, editor 3 + 10 x 10, two
+        // Clock 2 (the settings button and the time), settings 4, colours 21, editor 3 + 10 x 11, two
         // notification windows 15 each.
-        QCOMPARE(rows, 2 + 4 + 21 + 103 + 30);
+        QCOMPARE(rows, 2 + 4 + 21 + 113 + 30);
     }
 
     // Told apart from every other focusable control of its window, or of its named group.

@@ -16,7 +16,8 @@ struct Expected
     QString defaultText;
 };
 
-// The catalogue as the design tables give it, spelled out independently of Keys.cpp.
+// The catalogue as the design tables give it, with the alarm sound's tick, spelled out independently
+// of Keys.cpp.
 QList<Expected> designCatalogue()
 {
     QList<Expected> all;
@@ -61,6 +62,7 @@ QList<Expected> designCatalogue()
         {QStringLiteral("ALARM_%1_RUN_COMMAND_TEXTBOX"), KeyKind::Text, QStringLiteral("Run Command")},
         {QStringLiteral("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
         {QStringLiteral("RUN_HIDDEN_%1_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
+        {QStringLiteral("ALARM_%1_SOUND_TICKBOX"), KeyKind::Check, QStringLiteral("1")},
     };
     for (const Expected& family : families) {
         for (int n = 1; n <= 10; ++n)
@@ -78,11 +80,11 @@ private Q_SLOTS:
     void catalogueHoldsExactlyTheDesignKeys()
     {
         const std::vector<Key>& catalogue = keyCatalogue();
-        QCOMPARE(int(catalogue.size()), 159);
+        QCOMPARE(int(catalogue.size()), 169);
         QSet<QString> names;
         for (const Key& key : catalogue)
             names.insert(key.name);
-        QCOMPARE(names.size(), 159);
+        QCOMPARE(names.size(), 169);
         QSet<QString> expected;
         for (const Expected& e : designCatalogue())
             expected.insert(e.name);

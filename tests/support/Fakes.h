@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AlarmSound.h"
 #include "platform/Launcher.h"
 #include "platform/Services.h"
 #include "platform/TimeSource.h"
@@ -46,6 +47,19 @@ public:
         starts.append({commandLine, hidden});
         return failure;
     }
+};
+
+// Counts the sound's starts and stops; sounding() is whether it plays now.
+class FakeAlarmSound final : public AlarmSound
+{
+public:
+    int plays = 0;
+    int silences = 0;
+    bool sounding() const { return plays > silences; }
+
+protected:
+    void play() override { ++plays; }
+    void silence() override { ++silences; }
 };
 
 // A desktop with one foreground window and a record of z-order calls.
@@ -102,7 +116,8 @@ struct FakeServices
     FakeTimeSource time;
     FakeLauncher launcher;
     FakeWindowManager windows;
-    Services services() { return {store, time, launcher, windows}; }
+    FakeAlarmSound sound;
+    Services services() { return {store, time, launcher, windows, sound}; }
 };
 
 } // namespace qmbbd::test
