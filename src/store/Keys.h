@@ -15,7 +15,7 @@ struct Key
     QString defaultText;
 };
 
-// Every key the program stores (159), in catalogue order.
+// Every key the program stores: the design's 159 in catalogue order, then the ten snooze choices.
 const std::vector<Key>& keyCatalogue();
 
 namespace keys {
@@ -43,6 +43,8 @@ Key alarmRunCommand(int slot);
 Key alarmCommand(int slot);
 Key alarmAutoClose(int slot);
 Key alarmRunHidden(int slot);
+// The minutes slot n's window last snoozed for.
+Key alarmSnoozeMinutes(int slot);
 
 } // namespace keys
 

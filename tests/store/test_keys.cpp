@@ -61,6 +61,8 @@ QList<Expected> designCatalogue()
         {QStringLiteral("ALARM_%1_RUN_COMMAND_TEXTBOX"), KeyKind::Text, QStringLiteral("Run Command")},
         {QStringLiteral("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
         {QStringLiteral("RUN_HIDDEN_%1_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
+        // Beyond the design: the notification window's snooze choice.
+        {QStringLiteral("ALARM_%1_SNOOZE_MINUTES_COMBOBOX"), KeyKind::Text, QStringLiteral("10")},
     };
     for (const Expected& family : families) {
         for (int n = 1; n <= 10; ++n)
@@ -78,11 +80,12 @@ private Q_SLOTS:
     void catalogueHoldsExactlyTheDesignKeys()
     {
         const std::vector<Key>& catalogue = keyCatalogue();
-        QCOMPARE(int(catalogue.size()), 159);
+        // The design's 159 and the ten snooze choices.
+        QCOMPARE(int(catalogue.size()), 169);
         QSet<QString> names;
         for (const Key& key : catalogue)
             names.insert(key.name);
-        QCOMPARE(names.size(), 159);
+        QCOMPARE(names.size(), 169);
         QSet<QString> expected;
         for (const Expected& e : designCatalogue())
             expected.insert(e.name);
@@ -123,6 +126,7 @@ private Q_SLOTS:
     {
         QCOMPARE(keys::alarmTick(1).name, QStringLiteral("ALARM_1_TICKBOX"));
         QCOMPARE(keys::alarmRunHidden(10).name, QStringLiteral("RUN_HIDDEN_10_TICKBOX"));
+        QCOMPARE(keys::alarmSnoozeMinutes(10).name, QStringLiteral("ALARM_10_SNOOZE_MINUTES_COMBOBOX"));
         QCOMPARE(placements::slotNotification(10).height().name, QStringLiteral("ALARM_10-NOTIFICATION-MESSAGE-Height"));
         QCOMPARE(placements::slotNotification(1).left().name, QStringLiteral("ALARM_1-NOTIFICATION-MESSAGE-Left"));
         QCOMPARE(placements::clockMain().top().name, QStringLiteral("CLOCK-MAIN-Top"));
