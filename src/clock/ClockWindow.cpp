@@ -74,6 +74,8 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     // Qt takes tool windows out of the quit-on-last-close rule; closing the clock ends the program.
     setAttribute(Qt::WA_QuitOnClose, true);
     setAccessibleRole(this, QAccessible::Window);
+    // The time's hint shows while the user works in another window, as the clock mostly is not the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     d->scheduler = new AlarmScheduler(d->table, services.launcher, this);
     buildControls();
     // Logging off ends the program without a close; the session manager's request saves the place.
