@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -223,6 +224,7 @@ void NotificationWindow::buildSnooze()
     m_snoozeMinutes->setCurrentIndex(m_snoozeMinutes->findData(defaultSnoozeMinutes));
     // Screen readers on Linux name a drop-down list by the label it is the buddy of; Windows by this name.
     m_snoozeMinutes->setAccessibleName(QStringLiteral("Snooze minutes"));
+    m_snoozeMinutes->view()->setAccessibleName(QStringLiteral("Snooze minutes"));
     QLabel* unit = makeLabel(this, QStringLiteral("SNOOZE_MINUTES_LABEL"), QStringLiteral("minutes"),
                              place::snoozeMinutesLabel);
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

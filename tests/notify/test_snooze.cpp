@@ -173,6 +173,7 @@ void SnoozeTest::readOutForScreenReaders()
     // The choices, as a screen reader lists them from the drop-down.
     QAccessibleInterface* list = box->child(0);
     QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Snooze minutes"));
     QStringList read;
     for (int i = 0; i < list->childCount(); ++i)
         read.append(list->child(i)->text(QAccessible::Name));
