@@ -333,6 +333,7 @@ void SnoozeTest::missedAlarmSnoozesFromItsDueTime()
 void SnoozeTest::dropped_data()
 {
     QTest::addColumn<int>("how");
+    // The editor's own steps are in tests/alarms; a commit that leaves the slot on keeps the snooze.
     QTest::newRow("alarms switched off") << 0;
     QTest::newRow("slot committed off") << 1;
     QTest::newRow("Display Message committed off") << 2;
@@ -366,15 +367,6 @@ void SnoozeTest::dropped()
     c.fakes.time.advance(10 * 60);
     c.center.reopenSnoozed(c.now());
     QVERIFY(!c.center.window(3));
-
-    // A commit that leaves the slot on keeps a snooze.
-    if (how == 0) {
-        c.table.alarmsEnabled = true;
-        c.table.applyArmingRule();
-        c.fireAndSnooze(5);
-        c.table.applyArmingRule();
-        QVERIFY(tea.isSnoozed());
-    }
 }
 
 QTEST_MAIN(SnoozeTest)

@@ -16,7 +16,8 @@ struct Expected
     QString defaultText;
 };
 
-// The catalogue as the design tables give it, spelled out independently of Keys.cpp.
+// The catalogue as the design tables give it, and the keys added beyond them, spelled out independently
+// of Keys.cpp.
 QList<Expected> designCatalogue()
 {
     QList<Expected> all;
