@@ -139,6 +139,9 @@ int main(int argc, char* argv[])
                      [&notifications](int slot, qint64, const QString& dueText) {
                          notifications.showMissed(slot, dueText);
                      });
+    // A snoozed alarm's window opens again on the clock's second, which follows the wall clock.
+    QObject::connect(&clock, &qmbbd::ClockWindow::secondShown, &notifications,
+                     &qmbbd::NotificationCenter::reopenSnoozed);
     QObject::connect(&clock, &qmbbd::ClockWindow::settingsRequested, &clock,
                      [&] { qmbbd::openSettingsWindow(services, clock); });
     // Shut-down and the end of the session close every window like its close box: each keeps what it

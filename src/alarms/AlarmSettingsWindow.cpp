@@ -12,6 +12,7 @@
 #include "platform/kit/Line.h"
 #include "platform/kit/ModalWindow.h"
 #include "platform/kit/TickBox.h"
+#include "platform/time/TimeText.h"
 #include "store/Keys.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -187,7 +188,12 @@ void AlarmSettingsWindow::runRule(SlotGroup& g, bool ticked)
 void AlarmSettingsWindow::updateFiringHint(SlotGroup& g)
 {
     const AlarmSwitches switches{g.tick->isChecked(), m_master->isChecked()};
-    setHint(g.time, firingHint(g.time->text(), switches, m_services.time.now(), QLocale()));
+    QString hint = firingHint(g.time->text(), switches, m_services.time.now(), QLocale());
+    // Until the snooze is over or dropped, the alarm's window comes back first.
+    const AlarmSlot& alarm = m_table.slot(g.number);
+    if (alarm.isSnoozed())
+        hint = QStringLiteral("snoozed until %1; ").arg(timeText(alarm.snoozedUntil.time(), QLocale())) + hint;
+    setHint(g.time, hint);
 }
 
 bool AlarmSettingsWindow::eventFilter(QObject* watched, QEvent* event)

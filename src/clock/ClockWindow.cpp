@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <limits>
 
@@ -31,6 +32,18 @@ constexpr TwipsRect buttonPlace{120, 120, 735, 615};
 constexpr TwipsRect labelPlace{960, 120, 2355, 675};
 constexpr int enforcementInterval = 1000;
 constexpr int focusedFrameWidth = 3;
+
+// One line per snoozed alarm and until when; empty when none is snoozed.
+QString snoozeList(const AlarmTable& table)
+{
+    QStringList lines;
+    for (const AlarmSlot& alarm : table.slots) {
+        if (alarm.isSnoozed())
+            lines.append(QStringLiteral("Alarm %1 (%2) snoozed until %3")
+                             .arg(alarm.number, alarm.name, timeText(alarm.snoozedUntil.time(), QLocale())));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -61,6 +74,8 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     // Qt takes tool windows out of the quit-on-last-close rule; closing the clock ends the program.
     setAttribute(Qt::WA_QuitOnClose, true);
     setAccessibleRole(this, QAccessible::Window);
+    // The time's hint shows while the user works in another window, as the clock mostly is not the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     d->scheduler = new AlarmScheduler(d->table, services.launcher, this);
     buildControls();
     // Logging off ends the program without a close; the session manager's request saves the place.
@@ -252,6 +267,15 @@ bool ClockWindow::eventFilter(QObject* watched, QEvent* event)
     // The time takes the keyboard for a screen reader to read it; a thicker frame shows where it is.
     if (watched == d->label && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         d->label->setLineWidth(event->type() == QEvent::FocusIn ? focusedFrameWidth : 1);
+    // Asked for only when the pointer rests on the time, so the tick pays nothing for it.
+    if (watched == d->label && event->type() == QEvent::ToolTip) {
+        const QString snoozes = snoozeList(d->table);
+        if (snoozes.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), snoozes, d->label);
+        return true;
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     if (watched == d->label && (press || doubleClick)) {

@@ -49,8 +49,10 @@ void AlarmTable::setAlarmsEnabled(bool on)
 {
     alarmsEnabled = on;
     if (!on) {
-        for (AlarmSlot& s : slots)
+        for (AlarmSlot& s : slots) {
             s.armed = false;
+            s.dropSnooze();
+        }
     }
 }
 
@@ -59,6 +61,8 @@ void AlarmTable::applyArmingRule()
     for (AlarmSlot& s : slots) {
         s.armed = alarmsEnabled && s.enabled;
         s.firedText.clear();
+        if (!s.armed || !s.displayMessage)
+            s.dropSnooze();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 
@@ -26,6 +27,17 @@ struct AlarmSlot
     // clock set back or an hour shown twice does not fire it again; arming forgets it.
     QString firedText;
     qint64 firedSecond = 0;
+    // Run-time only: a snoozed alarm's window opens again at snoozedUntil (invalid: not snoozed); the
+    // alarm was first due at the time text snoozedFrom. Dropped when the slot stops firing windows.
+    QDateTime snoozedUntil;
+    QString snoozedFrom;
+
+    bool isSnoozed() const { return snoozedUntil.isValid(); }
+    void dropSnooze()
+    {
+        snoozedUntil = QDateTime();
+        snoozedFrom.clear();
+    }
 };
 
 // The clock's live table of ten slots and the master switch.
@@ -46,10 +58,12 @@ struct AlarmTable
     AlarmSlot& slot(int n);
     const AlarmSlot& slot(int n) const;
 
-    // The master switch; switching it off disarms all ten slots at once, switching it on arms nothing.
+    // The master switch; switching it off disarms all ten slots at once and drops their snoozes, switching
+    // it on arms nothing.
     void setAlarmsEnabled(bool on);
 
-    // Slot n is armed exactly when the master switch and its own tick are on; every slot may fire again.
+    // Slot n is armed exactly when the master switch and its own tick are on; every slot may fire again. A
+    // slot that is not armed or no longer shows its window drops its snooze.
     void applyArmingRule();
 };
 

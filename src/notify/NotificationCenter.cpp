@@ -2,6 +2,8 @@
 
 #include "model/AlarmTable.h"
 #include "notify/NotificationWindow.h"
+#include "platform/TimeSource.h"
+#include "platform/time/TimeText.h"
 
 #include <QApplication>
 
@@ -22,6 +24,9 @@ NotificationWindow* NotificationCenter::window(int slot) const
 
 void NotificationCenter::showSlot(int slot)
 {
+    // Firing on time again, the alarm is no longer put off.
+    if (slot >= 1 && slot <= AlarmTable::slotCount)
+        m_table.slot(slot).dropSnooze();
     present(slot, QString());
 }
 
@@ -30,15 +35,37 @@ void NotificationCenter::showMissed(int slot, const QString& dueText)
     present(slot, dueText);
 }
 
-void NotificationCenter::present(int slot, const QString& missedAt)
+void NotificationCenter::reopenSnoozed(qint64 second)
+{
+    for (int n = 1; n <= AlarmTable::slotCount; ++n) {
+        AlarmSlot& alarm = m_table.slot(n);
+        if (!alarm.isSnoozed() || alarm.snoozedUntil.toSecsSinceEpoch() > second)
+            continue;
+        const QString from = alarm.snoozedFrom;
+        alarm.dropSnooze();
+        present(n, QString(), from);
+    }
+}
+
+void NotificationCenter::snooze(int slot, int minutes)
+{
+    AlarmSlot& alarm = m_table.slot(slot);
+    const QDateTime now = m_services.time.now();
+    alarm.snoozedUntil = now.addMSecs(-now.time().msec()).addSecs(qint64(minutes) * 60);
+    alarm.snoozedFrom = m_dueTexts[std::size_t(slot - 1)];
+}
+
+void NotificationCenter::present(int slot, const QString& missedAt, const QString& snoozedFrom)
 {
     if (slot < 1 || slot > AlarmTable::slotCount)
         return;
     QPointer<NotificationWindow>& entry = m_windows[std::size_t(slot - 1)];
     if (entry) {
         // Still open from an earlier firing: no second window and no reload, just to the front.
-        if (!missedAt.isEmpty())
+        if (!missedAt.isEmpty()) {
             entry->markMissed(missedAt);
+            m_dueTexts[std::size_t(slot - 1)] = missedAt;
+        }
         entry->raise();
         entry->activateWindow();
         QApplication::alert(entry);
@@ -49,11 +76,20 @@ void NotificationCenter::present(int slot, const QString& missedAt)
     auto* window = new NotificationWindow(m_services, slot, m_clockWindow);
     connect(window, &NotificationWindow::closed, this,
             [this](int closedSlot) { m_windows[std::size_t(closedSlot - 1)] = nullptr; });
+    connect(window, &NotificationWindow::snoozed, this, &NotificationCenter::snooze);
     entry = window;
     window->load(m_table);
+    const QString firedText = m_table.slot(slot).firedText;
+    m_dueTexts[std::size_t(slot - 1)] =
+        !snoozedFrom.isEmpty() ? snoozedFrom
+        : !missedAt.isEmpty()  ? missedAt
+        : !firedText.isEmpty() ? firedText
+                               : timeText(m_services.time.now().time(), QLocale());
     // Marked before it shows: a screen reader reads it out as it opens.
     if (!missedAt.isEmpty())
         window->markMissed(missedAt);
+    if (!snoozedFrom.isEmpty())
+        window->markSnoozed(snoozedFrom);
     window->show();
     // A missed alarm is long past: its window waits silently.
     if (missedAt.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <array>
 
 class QWidget;
@@ -30,15 +31,21 @@ class NotificationCenter final : public QObject
     // The same for an alarm missed while the clock was held up, its window marked missed at `dueText`
     // (an open one too).
     void showMissed(int slot, const QString& dueText);
+    // Opens again, as an alarm on time, every snoozed slot whose delay is over at `second` (seconds since
+    // 1970-01-01 00:00 UTC), the second the clock has put on screen; its caption says it was snoozed.
+    void reopenSnoozed(qint64 second);
 
   private:
-    // `missedAt` empty: the alarm on time.
-    void present(int slot, const QString& missedAt);
+    // `missedAt` empty: the alarm on time; `snoozedFrom` set: the alarm first due then, back from a snooze.
+    void present(int slot, const QString& missedAt, const QString& snoozedFrom = QString());
+    void snooze(int slot, int minutes);
 
     Services m_services;
-    const AlarmTable& m_table;
+    AlarmTable& m_table;
     QWidget* m_clockWindow;
     std::array<QPointer<NotificationWindow>, 10> m_windows;
+    // The time text each open window's alarm was first due at, which a snooze carries on.
+    std::array<QString, 10> m_dueTexts;
 };
 
 } // namespace qmbbd

@@ -7,6 +7,7 @@
 #include "platform/kit/Controls.h"
 #include "platform/kit/ModalWindow.h"
 #include "platform/kit/TickBox.h"
+#include "platform/Report.h"
 #include "platform/kit/Twips.h"
 #include "store/TypedSettings.h"
 #include "store/WindowPlacement.h"
@@ -14,6 +15,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +48,10 @@ constexpr TwipsRect autoCloseIn{2400, 2400, 1935, 465};
 constexpr TwipsRect countdown{4440, 2400, 615, 465};
 constexpr TwipsRect startStop{5280, 2400, 975, 495};
 constexpr TwipsRect ok{6480, 2400, 1935, 495};
+// Beyond the design, in the free space right of Run Hidden and above the end of the command box.
+constexpr TwipsRect snooze{4560, 1560, 975, 345};
+constexpr TwipsRect snoozeMinutes{5640, 1560, 720, 345};
+constexpr TwipsRect snoozeMinutesLabel{6420, 1560, 795, 345};
 } // namespace place
 
 // Designed client areas: the test window's is taller, though its load gives it a slot window's size.
@@ -93,6 +100,12 @@ QString literalTitle(QString title)
     return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
+// A slot window's caption: the design's, the alarm's name and what the window says of it, if anything.
+QString slotTitle(const QString& name, const QString& note = QString())
+{
+    return literalTitle(slotCaption + QStringLiteral("- ") + name + note);
+}
+
 } // namespace
 
 NotificationWindow::NotificationWindow(const Services& services, int slot, QWidget* owner)
@@ -128,6 +141,9 @@ void NotificationWindow::buildControls()
     buildAlertBoxes();
     buildCommandArea();
     buildCountdownRow();
+    // The test window is no alarm: there is nothing to put off.
+    if (!isTestWindow())
+        buildSnooze();
     fitCaptions(this);
 }
 
@@ -200,6 +216,31 @@ void NotificationWindow::buildCountdownRow()
     m_ok = makeButton(this, QStringLiteral("OK_BUTTON"), QStringLiteral("OK"), place::ok);
 }
 
+void NotificationWindow::buildSnooze()
+{
+    m_snooze = makeButton(this, QStringLiteral("SNOOZE_BUTTON"), QStringLiteral("&Snooze"), place::snooze);
+    setHint(m_snooze, QStringLiteral("Closes this window and opens it again after the minutes chosen beside"));
+    m_snoozeMinutes = new QComboBox(this);
+    m_snoozeMinutes->setObjectName(QStringLiteral("ALARM_SNOOZE_MINUTES_COMBOBOX"));
+    placeTwips(m_snoozeMinutes, place::snoozeMinutes);
+    for (int minutes : snoozeChoices) {
+        m_snoozeMinutes->addItem(QString::number(minutes), minutes);
+        // Read out in full as the user goes through the list.
+        m_snoozeMinutes->setItemData(m_snoozeMinutes->count() - 1, QStringLiteral("%1 minutes").arg(minutes),
+                                     Qt::AccessibleTextRole);
+    }
+    m_snoozeMinutes->setCurrentIndex(m_snoozeMinutes->findData(defaultSnoozeMinutes));
+    // Screen readers on Linux name a drop-down list by the label it is the buddy of; Windows by this name.
+    m_snoozeMinutes->setAccessibleName(QStringLiteral("Snooze minutes"));
+    m_snoozeMinutes->view()->setAccessibleName(QStringLiteral("Snooze minutes"));
+    QLabel* unit = makeLabel(this, QStringLiteral("SNOOZE_MINUTES_LABEL"), QStringLiteral("minutes"),
+                             place::snoozeMinutesLabel);
+    unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    unit->setBuddy(m_snoozeMinutes);
+    // Read with the list, not among the texts said as the alarm opens.
+    makeDecorative(unit);
+}
+
 void NotificationWindow::nameControls()
 {
     // The boxes have no caption beside them: they are named by what they hold.
@@ -244,6 +285,8 @@ void NotificationWindow::connectEvents()
     m_countdownBox->installEventFilter(this);
     if (isTestWindow())
         connect(m_runCommand, &QCheckBox::toggled, this, &NotificationWindow::applyCommandAreaRule);
+    else
+        connect(m_snooze, &QPushButton::clicked, this, &NotificationWindow::snoozeClicked);
 }
 
 void NotificationWindow::buildTimers()
@@ -270,6 +313,11 @@ void NotificationWindow::setTabOrder()
                               m_startStop,  m_runNow, m_runHidden,   m_numberLeft,   m_numberRight};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    // After the design's controls, whose order stays; Alt+S snoozes from anywhere.
+    if (m_snooze) {
+        QWidget::setTabOrder(m_numberRight, m_snooze);
+        QWidget::setTabOrder(m_snooze, m_snoozeMinutes);
+    }
 }
 
 PlacementKeys NotificationWindow::placementKeys() const
@@ -300,7 +348,7 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     setBoxText(m_command, alarm.command);
     m_runHidden->setChecked(alarm.runHidden);
 
-    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text()));
+    setWindowTitle(slotTitle(m_name->text()));
     describeAlert();
     setBoxText(m_numberLeft, alarm.number);
     setBoxText(m_numberRight, alarm.number);
@@ -308,6 +356,35 @@ void NotificationWindow::loadSlot(const AlarmTable& table)
     setIntervals();
     setCountdownStartState();
     m_runNow->setEnabled(m_runCommand->isChecked());
+    loadSnoozeChoice();
+}
+
+void NotificationWindow::loadSnoozeChoice()
+{
+    const Key key = keys::alarmSnoozeMinutes(m_slot);
+    const QString stored = readText(m_services.store, key);
+    const int index = m_snoozeMinutes->findData(stored.trimmed().toInt());
+    if (index < 0) {
+        reportFailure(QStringLiteral("settings key \"%1\" holds %2, which is no snooze on offer; using %3")
+                          .arg(key.name, quotedForReport(stored), key.defaultText));
+        return;
+    }
+    m_snoozeMinutes->setCurrentIndex(index);
+}
+
+void NotificationWindow::snoozeClicked()
+{
+    const int minutes = m_snoozeMinutes->currentData().toInt();
+    writeText(m_services.store, keys::alarmSnoozeMinutes(m_slot), QString::number(minutes));
+    Q_EMIT snoozed(m_slot, minutes);
+    close();
+}
+
+void NotificationWindow::markSnoozed(const QString& fromText)
+{
+    if (isTestWindow())
+        return;
+    setWindowTitle(slotTitle(m_name->text(), QStringLiteral(" - snoozed from ") + fromText));
 }
 
 void NotificationWindow::markMissed(const QString& dueText)
@@ -315,8 +392,7 @@ void NotificationWindow::markMissed(const QString& dueText)
     if (isTestWindow())
         return;
     m_missedAt = dueText;
-    setWindowTitle(literalTitle(slotCaption + QStringLiteral("- ") + m_name->text() +
-                                QStringLiteral(" - missed at ") + dueText));
+    setWindowTitle(slotTitle(m_name->text(), QStringLiteral(" - missed at ") + dueText));
     m_notificationLabel->setText(QStringLiteral("MISSED ALARM"));
     QStringList line{QStringLiteral("Missed at ") + dueText, m_alarmMessage};
     line.removeAll(QString());

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,13 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     void ring();
     bool isRinging() const;
 
+    // The minutes a snooze offers.
+    static constexpr int snoozeChoices[] = {5, 10, 15, 30, 60};
+    static constexpr int defaultSnoozeMinutes = 10;
+
+    // A slot window reopened after a snooze: its caption says from which time the alarm was put off.
+    void markSnoozed(const QString& fromText);
+
   public Q_SLOTS:
     // The three timers' ticks.
     void countdownTick();
@@ -65,6 +73,8 @@ class NotificationWindow final : public QWidget, public SavesOnClose
   Q_SIGNALS:
     // The window has saved what it keeps and is going away.
     void closed(int slot);
+    // The user put the alarm off for `minutes`; the window closes as by OK right after.
+    void snoozed(int slot, int minutes);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +86,7 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     void buildAlertBoxes();
     void buildCommandArea();
     void buildCountdownRow();
+    void buildSnooze();
     void nameControls();
     // What a screen reader reads with the caption when the window opens: the alarm's name and message.
     void describeAlert();
@@ -91,6 +102,8 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     void startStopClicked();
     void countdownDoubleClicked();
     void runNowClicked();
+    void snoozeClicked();
+    void loadSnoozeChoice();
     void applyCommandAreaRule(bool runCommand);
     void flashStep(ColourValue colour, QTimer* next, QTimer* current);
     void listenForAnswer();
@@ -128,6 +141,9 @@ class NotificationWindow final : public QWidget, public SavesOnClose
     QLineEdit* m_countdownBox = nullptr;
     QPushButton* m_startStop = nullptr;
     QPushButton* m_ok = nullptr;
+    // Slot windows only.
+    QPushButton* m_snooze = nullptr;
+    QComboBox* m_snoozeMinutes = nullptr;
 
     QTimer* m_countdownTimer = nullptr;
     QTimer* m_flashOnTimer = nullptr;

@@ -60,6 +60,7 @@ Key alarmCommand(int slot)
 Key alarmAutoClose(int slot) { return check(slotKey("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX", slot), 0); }
 Key alarmRunHidden(int slot) { return check(slotKey("RUN_HIDDEN_%1_TICKBOX", slot), 0); }
 Key alarmSound(int slot) { return check(slotKey("ALARM_%1_SOUND_TICKBOX", slot), 1); }
+Key alarmSnoozeMinutes(int slot) { return text(slotKey("ALARM_%1_SNOOZE_MINUTES_COMBOBOX", slot), QStringLiteral("10")); }
 
 } // namespace keys
 
@@ -112,7 +113,8 @@ const std::vector<Key>& keyCatalogue()
             all.push_back(k);
         for (Key (*family)(int) : {keys::alarmTick, keys::alarmName, keys::alarmTime, keys::alarmDisplayMessage,
                                    keys::alarmMessage, keys::alarmRunCommand, keys::alarmCommand,
-                                   keys::alarmAutoClose, keys::alarmRunHidden, keys::alarmSound}) {
+                                   keys::alarmAutoClose, keys::alarmRunHidden, keys::alarmSound,
+                                   keys::alarmSnoozeMinutes}) {
             for (int n = 1; n <= 10; ++n)
                 all.push_back(family(n));
         }

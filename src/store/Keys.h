@@ -15,7 +15,8 @@ struct Key
     QString defaultText;
 };
 
-// Every key the program stores (169), in catalogue order.
+// Every key the program stores: the design's 159 in catalogue order, then the alarm sound's ten ticks and
+// the ten snooze choices.
 const std::vector<Key>& keyCatalogue();
 
 namespace keys {
@@ -45,6 +46,8 @@ Key alarmAutoClose(int slot);
 Key alarmRunHidden(int slot);
 // Whether the slot's window rings; a slot that never stored a choice rings.
 Key alarmSound(int slot);
+// The minutes slot n's window last snoozed for.
+Key alarmSnoozeMinutes(int slot);
 
 } // namespace keys
 

@@ -104,6 +104,9 @@ class AlarmSettingsWindowTest : public QObject
     void firingHintFollowsTyping();
     void commandHintsFollowTyping();
     void firingHintIsReadFreshWithTheTimeBox();
+    void firingHintSaysUntilWhenSnoozed();
+    void snoozeDroppedByTheEditor_data();
+    void snoozeDroppedByTheEditor();
     void closeBoxKeepsOnlyMasterAndPlacement_data();
     void closeBoxKeepsOnlyMasterAndPlacement();
     void focusFollowsEachSlotFromItsTick();
@@ -680,6 +683,61 @@ void AlarmSettingsWindowTest::firingHintIsReadFreshWithTheTimeBox()
     time->setFocus(Qt::TabFocusReason);
     QCOMPARE(time->accessibleDescription(), QStringLiteral("fires at 00:00:00, in 17 h 0 min"));
     QCOMPARE(time->toolTip(), time->accessibleDescription());
+}
+
+void AlarmSettingsWindowTest::firingHintSaysUntilWhenSnoozed()
+{
+    Editor e;
+    e.table.slot(2).snoozedUntil = QDateTime(e.fakes.time.current.date(), QTime(6, 10, 0));
+    openWithSlot2OnAtSix(e);
+    QLineEdit* time = e.slot(2).time;
+    QCOMPARE(time->toolTip(), QStringLiteral("snoozed until 06:10:00; fires at 00:00:00, in 18 h 0 min"));
+    QCOMPARE(e.slot(3).time->toolTip(), QStringLiteral("does not fire: this alarm is off"));
+    // Over: the window has opened again; the hint is read afresh with the box.
+    e.table.slot(2).dropSnooze();
+    e.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    time->setFocus(Qt::TabFocusReason);
+    QCOMPARE(time->toolTip(), QStringLiteral("fires at 00:00:00, in 18 h 0 min"));
+}
+
+void AlarmSettingsWindowTest::snoozeDroppedByTheEditor_data()
+{
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<bool>("slot");
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Enable Alarms unticked, at once") << false << true << false << false;
+    QTest::newRow("slot unticked, OK") << true << false << true << false;
+    QTest::newRow("slot unticked, closed without OK") << true << false << false << true;
+    QTest::newRow("OK with the slot on") << true << true << true << true;
+}
+
+void AlarmSettingsWindowTest::snoozeDroppedByTheEditor()
+{
+    QFETCH(bool, master);
+    QFETCH(bool, slot);
+    QFETCH(bool, commit);
+    QFETCH(bool, kept);
+    Editor e;
+    e.put(QStringLiteral("ENABLE_ALARMS_TICKBOX"), QStringLiteral("1"));
+    storeSlot(e, 2, 1, 1, 0, 0, 0);
+    e.fakes.time.set(QTime(6, 0, 0));
+    e.open();
+    e.table.load(e.fakes.store);
+    e.table.applyArmingRule();
+    AlarmSlot& alarm = e.table.slot(2);
+    alarm.snoozedUntil = QDateTime(e.fakes.time.current.date(), QTime(6, 10, 0));
+    alarm.snoozedFrom = QStringLiteral("06:00:00");
+    if (!master)
+        e.master()->click();
+    if (!slot)
+        e.slot(2).tick->click();
+    if (commit)
+        e.ok()->click();
+    else
+        e.window->close();
+    QCOMPARE(alarm.isSnoozed(), kept);
 }
 
 void AlarmSettingsWindowTest::commandHintsFollowTyping()

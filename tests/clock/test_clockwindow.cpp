@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace qmbbd;
@@ -418,6 +419,29 @@ private Q_SLOTS:
         clock.window.showMinimized();
         QTRY_VERIFY(!clock.window.isMinimized());
         QVERIFY(clock.window.isVisible());
+    }
+
+    // Resting the pointer on the time lists the snoozed alarms and until when; with none, no tip.
+    void timeTipListsSnoozedAlarms()
+    {
+        Clock clock;
+        clock.loadAndShow();
+        QLabel* label = clock.window.timeLabel();
+        auto hover = [label] {
+            QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(label, &tip);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(hover(), QString());
+        AlarmTable& table = clock.window.alarmTable();
+        table.slot(3).name = QStringLiteral("Tea");
+        table.slot(3).snoozedUntil = QDateTime(QDate(2026, 12, 15), QTime(7, 40, 0));
+        table.slot(10).snoozedUntil = QDateTime(QDate(2026, 12, 15), QTime(8, 5, 30));
+        QCOMPARE(hover(), QStringLiteral("Alarm 3 (Tea) snoozed until 07:40:00\n"
+                                         "Alarm 10 (Alarm Name) snoozed until 08:05:30"));
+        table.setAlarmsEnabled(false);
+        hover();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 

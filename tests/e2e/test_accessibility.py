@@ -33,7 +33,10 @@ EDITOR_ORDER = ["OK", "Enable Alarms"] + [c for n in range(1, 11) for c in slot_
 _NOTIFICATION_HEAD = ["Alarm message", "OK", "Auto Close", "Alarm name", "Command line"]
 _NOTIFICATION_MIDDLE = ["Left alarm marks", "Auto close caption", "Auto close countdown", "Right alarm marks"]
 _NOTIFICATION_TAIL = ["Left alarm number", "Right alarm number"]
-SLOT_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + _NOTIFICATION_MIDDLE + ["RUN NOW"] + _NOTIFICATION_TAIL
+# A slot's window ends with its snooze and the minutes list, which is named by its value on Linux and
+# labelled by the "minutes" after it.
+SLOT_NOTIFICATION_ORDER = (_NOTIFICATION_HEAD + _NOTIFICATION_MIDDLE + ["RUN NOW"] + _NOTIFICATION_TAIL
+                           + ["Snooze", "10"])
 TEST_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + ["Run Command"] + _NOTIFICATION_MIDDLE + _NOTIFICATION_TAIL
 
 
@@ -84,6 +87,22 @@ class Accessibility(a11y.AccessibleDesktop):
         for expected in order[1:] + order[:1]:
             self.x.run("xdotool", "key", "Tab")
             self.wait_focus(caption, expected)
+
+    def check_snooze_minutes(self, caption):
+        """The snooze's list is labelled "minutes" and its choices read in full."""
+        combos = [node for node, _ in walk(self.window(caption)) if node.getRole() == pyatspi.ROLE_COMBO_BOX]
+        self.assertEqual(len(combos), 1)
+        labels = [rel.getTarget(0).name for rel in combos[0].getRelationSet()
+                  if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+        self.assertEqual(labels, ["minutes"])
+        choices = []
+        stack = [combos[0]]
+        while stack:
+            node = stack.pop()
+            choices += [node.getChildAtIndex(i).name for i in range(node.childCount)]
+            stack += [node.getChildAtIndex(i) for i in range(node.childCount)]
+        for minutes in (5, 10, 15, 30, 60):
+            self.assertIn(f"{minutes} minutes", choices)
 
     def type(self, text):
         self.x.run("xdotool", "key", "ctrl+a")
@@ -166,6 +185,7 @@ class Accessibility(a11y.AccessibleDesktop):
         # The design gives it the keyboard: its message is what the reader says first.
         self.wait_focus(NOTIFICATION + "Tea", "Alarm message")
         self.check_names(NOTIFICATION + "Tea")
+        self.check_snooze_minutes(NOTIFICATION + "Tea")
         self.check_tab_order(wid, NOTIFICATION + "Tea", SLOT_NOTIFICATION_ORDER)
         self.assertTrue(app.running())
 

@@ -92,7 +92,8 @@ void NotificationWindowTest::loadsSlotInOrder()
                                                QStringLiteral("ALARM_7-NOTIFICATION-MESSAGE-Width"),
                                                QStringLiteral("ALARM_7-NOTIFICATION-MESSAGE-Height"),
                                                QStringLiteral("ALARM_7_MESSAGE_AUTO_CLOSE_TICKBOX"),
-                                               QStringLiteral("ALARM_7_SOUND_TICKBOX")}));
+                                               QStringLiteral("ALARM_7_SOUND_TICKBOX"),
+                                               QStringLiteral("ALARM_7_SNOOZE_MINUTES_COMBOBOX")}));
     QVERIFY(f.fakes.store.writes.isEmpty());
     QCOMPARE(f.window->objectName(), QStringLiteral("QM_BBD_ALARM_7_NOTIFICATION_WINDOW"));
     QCOMPARE(f.box("ALARM_NAME_TEXTBOX")->text(), QStringLiteral("Tea"));

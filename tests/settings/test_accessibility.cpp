@@ -66,9 +66,9 @@ class TestAccessibility : public QObject
                 ++rows;
             }
         }
-        // Clock 2 (the settings button and the time), settings 4, colours 21, editor 3 + 10 x 11, two
-        // notification windows 15 each.
-        QCOMPARE(rows, 2 + 4 + 21 + 113 + 30);
+        // Clock 2 (the settings button and the time), settings 4, colours 21, editor 3 + 10 x 11, the
+        // test notification 15 and a slot's 15 + 2 (its snooze and the minutes).
+        QCOMPARE(rows, 2 + 4 + 21 + 113 + 15 + 17);
     }
 
     // Told apart from every other focusable control of its window, or of its named group.
@@ -149,6 +149,9 @@ class TestAccessibility : public QObject
         QList<QObject*> objects;
         collect(iface, objects);
         for (QObject* object : objects) {
+            // The items of a drop-down list have no object of their own.
+            if (!object)
+                continue;
             QAccessibleInterface* child = QAccessible::queryAccessibleInterface(object);
             QVERIFY2(child->role() != QAccessible::StaticText, qPrintable(object->objectName()));
         }

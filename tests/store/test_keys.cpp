@@ -16,7 +16,7 @@ struct Expected
     QString defaultText;
 };
 
-// The catalogue as the design tables give it, with the alarm sound's tick, spelled out independently
+// The catalogue as the design tables give it, and the keys added beyond them, spelled out independently
 // of Keys.cpp.
 QList<Expected> designCatalogue()
 {
@@ -63,6 +63,8 @@ QList<Expected> designCatalogue()
         {QStringLiteral("ALARM_%1_MESSAGE_AUTO_CLOSE_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
         {QStringLiteral("RUN_HIDDEN_%1_TICKBOX"), KeyKind::Check, QStringLiteral("0")},
         {QStringLiteral("ALARM_%1_SOUND_TICKBOX"), KeyKind::Check, QStringLiteral("1")},
+        // Beyond the design: the notification window's snooze choice.
+        {QStringLiteral("ALARM_%1_SNOOZE_MINUTES_COMBOBOX"), KeyKind::Text, QStringLiteral("10")},
     };
     for (const Expected& family : families) {
         for (int n = 1; n <= 10; ++n)
@@ -80,11 +82,12 @@ private Q_SLOTS:
     void catalogueHoldsExactlyTheDesignKeys()
     {
         const std::vector<Key>& catalogue = keyCatalogue();
-        QCOMPARE(int(catalogue.size()), 169);
+        // The design's 159, the ten sound ticks and the ten snooze choices.
+        QCOMPARE(int(catalogue.size()), 179);
         QSet<QString> names;
         for (const Key& key : catalogue)
             names.insert(key.name);
-        QCOMPARE(names.size(), 169);
+        QCOMPARE(names.size(), 179);
         QSet<QString> expected;
         for (const Expected& e : designCatalogue())
             expected.insert(e.name);
@@ -125,6 +128,7 @@ private Q_SLOTS:
     {
         QCOMPARE(keys::alarmTick(1).name, QStringLiteral("ALARM_1_TICKBOX"));
         QCOMPARE(keys::alarmRunHidden(10).name, QStringLiteral("RUN_HIDDEN_10_TICKBOX"));
+        QCOMPARE(keys::alarmSnoozeMinutes(10).name, QStringLiteral("ALARM_10_SNOOZE_MINUTES_COMBOBOX"));
         QCOMPARE(placements::slotNotification(10).height().name, QStringLiteral("ALARM_10-NOTIFICATION-MESSAGE-Height"));
         QCOMPARE(placements::slotNotification(1).left().name, QStringLiteral("ALARM_1-NOTIFICATION-MESSAGE-Left"));
         QCOMPARE(placements::clockMain().top().name, QStringLiteral("CLOCK-MAIN-Top"));
