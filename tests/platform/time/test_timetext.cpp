@@ -19,15 +19,25 @@ private Q_SLOTS:
                                   << QString::fromUtf8(text);
         };
         row("C", "HH:mm:ss", "13:05:09");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        // Newer region data: a narrow no-break space before the marker, which takes the region's case.
+        row("en_US", "h:mm:ss\u202FAp", "1:05:09\u202FPM");
+#else
         row("en_US", "h:mm:ss AP", "1:05:09 PM");
+#endif
         row("de_DE", "HH:mm:ss", "13:05:09");
         row("fi_FI", "H.mm.ss", "13.05.09");
         row("ja_JP", "H時mm分ss秒", "13時05分09秒");
         row("zh_CN", "HH:mm:ss", "13:05:09");          // zone in front
         row("es_ES", "H:mm:ss", "13:05:09");           // zone in brackets
         row("bg_BG", "H:mm:ss 'ч'.", "13:05:09 ч.");   // quoted literal kept
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        row("zh_TW", "Aph:mm:ss", "下午1:05:09");        // the marker first
+        row("ko_KR", "Ap h시 m분 s초", "오후 1시 5분 9초");
+#else
         row("zh_TW", "h:mm:ss", "13:05:09");           // zone in square brackets, unknown day period
         row("ko_KR", "AP h시 m분 s초", "오후 1시 5분 9초");
+#endif
     }
 
     void longFormatWithoutZone()
