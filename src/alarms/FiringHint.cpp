@@ -74,11 +74,11 @@ QDateTime nextShowing(const QTime& at, const QDateTime& now)
 
 QString firingHint(const QString& text, AlarmSwitches switches, const QDateTime& now, const QLocale& locale)
 {
-    // An alarm fires on equal texts, so a text fires exactly when it reads back as itself.
-    const QTime at = locale.toTime(text, longTimeFormat(locale));
-    const bool shown = at.isValid() && timeText(at, locale) == text;
+    const QTime at = timeOfTypedText(text, locale);
+    const bool shown = at.isValid();
+    // Shown as the user types it: a narrow no-break space looks like a space but is not the one typed.
     const QString example =
-        QStringLiteral("the clock shows times like %1").arg(timeText(QTime(7, 30, 0), locale));
+        QStringLiteral("the clock shows times like %1").arg(typedTimeText(timeText(QTime(7, 30, 0), locale)));
     const QString off = switchedOff(switches);
     if (!off.isEmpty())
         return shown ? off : off + QStringLiteral("; ") + example;

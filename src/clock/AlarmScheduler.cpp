@@ -20,7 +20,7 @@ namespace {
 // daylight saving, whichever way round the second moved.
 bool firedLately(const AlarmSlot& slot, qint64 second, const QString& text)
 {
-    return slot.firedText == text && std::abs(second - slot.firedSecond) < AlarmScheduler::refireSeconds;
+    return timeTextMatches(slot.firedText, text) && std::abs(second - slot.firedSecond) < AlarmScheduler::refireSeconds;
 }
 
 // A second the clock did not show, read as the clock reads its own: the same offsets from UTC, and the
@@ -76,7 +76,7 @@ void AlarmScheduler::compareSecond(qint64 second, const QString& text)
     for (int n = 1; n <= AlarmTable::slotCount; ++n) {
         // Read at each comparison: a slot disarmed by an earlier firing is left alone at once.
         const AlarmSlot& slot = m_table.slot(n);
-        if (slot.armed && slot.time == text && !firedLately(slot, second, text))
+        if (slot.armed && timeTextMatches(slot.time, text) && !firedLately(slot, second, text))
             fire(n, second, text);
     }
 }
@@ -93,7 +93,7 @@ void AlarmScheduler::reportMissed(qint64 first, qint64 last)
         const QString text = format.text(clock.read().localSecondOfDay);
         for (int n = 1; n <= AlarmTable::slotCount; ++n) {
             const AlarmSlot& slot = m_table.slot(n);
-            if (slot.armed && slot.time == text && !firedLately(slot, second, text))
+            if (slot.armed && timeTextMatches(slot.time, text) && !firedLately(slot, second, text))
                 due[std::size_t(n - 1)] = second;
         }
     }

@@ -5,8 +5,10 @@
 
 #include <QFontMetrics>
 #include <QIconEngine>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QVersionNumber>
 #include <algorithm>
 
 namespace qmbbd {
@@ -50,10 +52,12 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return drawLogo(size); }
 
-    // QIcon asks for the size in device pixels; it sets the ratio on what it gets.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override
+    // QIcon sets the ratio on what it gets. Before Qt 6.8 it asks for the size in device pixels, since then
+    // in logical ones; asked at run time, as a program built on one Qt may run on another.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override
     {
-        return drawLogo(size);
+        static const bool logicalSize = QLibraryInfo::version() >= QVersionNumber(6, 8);
+        return drawLogo(logicalSize ? (QSizeF(size) * scale).toSize() : size);
     }
 
     QIconEngine* clone() const override { return new LogoEngine; }

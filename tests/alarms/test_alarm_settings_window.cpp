@@ -552,9 +552,17 @@ void AlarmSettingsWindowTest::firingHint_data()
     QTest::newRow("12-hour clock") << us << afternoon
                                    << (QStringLiteral("fires at ") + afternoon +
                                        QStringLiteral(", in 3 h 12 min"));
-    const QString usExample =
-        QStringLiteral("never fires: the clock shows times like ") + timeText(QTime(7, 30, 0), us);
-    QVERIFY(usExample.endsWith(QStringLiteral("7:30:00 AM")));
+    // Typed as the clock shows it, whatever space the region puts before the marker, in either case.
+    QTest::newRow("12-hour text typed with a space") << us << QStringLiteral("3:12:30 PM")
+                                                     << QStringLiteral("fires at 3:12:30 PM, in 3 h 12 min");
+    QTest::newRow("12-hour text with a lower-case marker")
+        << us << QStringLiteral("3:12:30 pm") << QStringLiteral("fires at 3:12:30 pm, in 3 h 12 min");
+    QTest::newRow("12-hour text with a no-break space")
+        << us << QStringLiteral("3:12:30\u00A0PM") << QStringLiteral("fires at 3:12:30\u00A0PM, in 3 h 12 min");
+    QTest::newRow("12-hour text with the other marker")
+        << us << QStringLiteral("3:12:30 AM") << QStringLiteral("fires at 3:12:30 AM, in 15 h 12 min");
+    // The example as the user types it: an ordinary space, never one that only looks like it.
+    const QString usExample = QStringLiteral("never fires: the clock shows times like 7:30:00 AM");
     QTest::newRow("24-hour text on a 12-hour clock") << us << QStringLiteral("15:12:30") << usExample;
     QTest::newRow("12-hour text without its day period") << us << QStringLiteral("3:12:30") << usExample;
     // Regions with digits of their own: the clock's text has them, so text with ASCII digits never fires.
@@ -566,7 +574,8 @@ void AlarmSettingsWindowTest::firingHint_data()
             << own << theirs << (QStringLiteral("fires at ") + theirs + QStringLiteral(", in 3 h 12 min"));
         QTest::newRow(qPrintable(name + QStringLiteral(" with ASCII digits")))
             << own << timeText(QTime(15, 12, 30), c)
-            << (QStringLiteral("never fires: the clock shows times like ") + timeText(QTime(7, 30, 0), own));
+            << (QStringLiteral("never fires: the clock shows times like ") +
+                typedTimeText(timeText(QTime(7, 30, 0), own)));
     }
 }
 

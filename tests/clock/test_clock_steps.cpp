@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -35,7 +36,7 @@ class SteppingClock final : public TimeSource
     qint64 elapsed = 0;
     mutable qint64 setAt = std::numeric_limits<qint64>::min() / 2;
 
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch(), Qt::UTC); }
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch(), QTimeZone::utc()); }
     qint64 msecsSinceEpoch() const override
     {
         const qint64 read = msecs;

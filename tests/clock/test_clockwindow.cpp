@@ -1,6 +1,7 @@
 #include "clock/ClockWindow.h"
 
 #include "clock/AlarmScheduler.h"
+#include "platform/time/TimeText.h"
 #include "support/Fakes.h"
 
 #include <QLabel>
@@ -169,7 +170,11 @@ private Q_SLOTS:
         Clock clock;
         clock.fakes.time.set(time);
         clock.window.showTime();
-        QCOMPARE(clock.window.timeLabel()->text(), text);
+        // The region's own text (since Qt 6.5 en_US puts a narrow no-break space before the marker),
+        // which reads as typed.
+        const QString shown = clock.window.timeLabel()->text();
+        QCOMPARE(shown, timeText(time, locale));
+        QCOMPARE(typedTimeText(shown), text);
     }
 
     void aimsEachTickAtTheNextSecond_data()
@@ -294,7 +299,8 @@ private Q_SLOTS:
     {
         Clock clock;
         clock.loadAndShow();
-        QApplication::setActiveWindow(&clock.window);
+        clock.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&clock.window));
         QLabel* label = clock.window.timeLabel();
         auto* button = clock.window.findChild<QPushButton*>(QStringLiteral("QUILLOW_MARSHEN_BUTTON"));
         button->setFocus(Qt::TabFocusReason);

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace qmbbd;
 
@@ -417,6 +418,28 @@ void TestScheduler::missed_data()
                             {3, timeText(QTime(19, 45), us), true, false, false}}
         << QStringList{QStringLiteral("07:00:00"), QStringLiteral("08:00:00")}
         << QStringList{QStringLiteral("missed 1 07:30:00")};
+    // Typed with an ordinary space and the marker in any case, or stored with a no-break space: each
+    // matches the clock's own text, whichever space the region shows before the marker.
+    const QString typed = QStringLiteral("7:30:00 am");
+    const QString noBreak = QStringLiteral("7:30:00\u00A0AM");
+    QTest::newRow("12-hour region, typed text: fires on its second")
+        << us.name() << true
+        << QList<SlotSetup>{{1, typed, true, true, false}, {2, noBreak, true, false, false}}
+        << QStringList{QStringLiteral("07:29:59"), QStringLiteral("07:30:00")}
+        << QStringList{QStringLiteral("normal cmd 1"), QStringLiteral("show 1"), QStringLiteral("show 2")};
+    QTest::newRow("12-hour region, typed text: caught up after a stall")
+        << us.name() << true << QList<SlotSetup>{{1, typed, true, false, false}}
+        << QStringList{QStringLiteral("07:29:50"), QStringLiteral("07:30:20")} << QStringList{QStringLiteral("show 1")};
+    QTest::newRow("12-hour region, typed text: missed, then set back over it: does not fire as well")
+        << us.name() << true << QList<SlotSetup>{{1, typed, true, false, false}}
+        << QStringList{QStringLiteral("07:00:00"), QStringLiteral("08:00:00"), QStringLiteral("07:29:59"),
+                       QStringLiteral("07:30:00")}
+        << QStringList{QStringLiteral("missed 1 07:30:00 as 7:30:00 am")};
+    QTest::newRow("12-hour region, the other marker: nothing")
+        << us.name() << true << QList<SlotSetup>{{1, QStringLiteral("7:30:00 pm"), true, false, false}}
+        << QStringList{QStringLiteral("07:00:00"), QStringLiteral("08:00:00"), QStringLiteral("07:29:59"),
+                       QStringLiteral("07:30:00")}
+        << QStringList();
 }
 
 // A jump of the shown seconds past the catch-up reports what it skipped; nothing of it runs.
@@ -441,7 +464,7 @@ void TestScheduler::missedOverDaylightSaving_data()
     QTest::addColumn<QStringList>("expected");
 
     const auto utc = [](int month, int date, int hour, int minute = 0) {
-        return QDateTime(QDate(2026, month, date), QTime(hour, minute), Qt::UTC);
+        return QDateTime(QDate(2026, month, date), QTime(hour, minute), QTimeZone::utc());
     };
     const QStringList times{QStringLiteral("01:30:00"), QStringLiteral("02:30:00"), QStringLiteral("03:30:00")};
     QTest::newRow("spring: 02:00 to 03:00 never shows") << utc(3, 29, 0) << utc(3, 29, 2) << times
@@ -478,7 +501,7 @@ void TestScheduler::missedOverDaylightSaving()
     connect(&scheduler, &AlarmScheduler::alarmMissed, this, [&log](int n, qint64 due, const QString&) {
         log.append(QStringLiteral("missed %1 %2 UTC")
                        .arg(n)
-                       .arg(QDateTime::fromSecsSinceEpoch(due, Qt::UTC).toString(QStringLiteral("HH:mm"))));
+                       .arg(QDateTime::fromSecsSinceEpoch(due, QTimeZone::utc()).toString(QStringLiteral("HH:mm"))));
     });
     for (const QDateTime& second : {from, to})
         scheduler.onSecondShown(second.toSecsSinceEpoch(), timeText(second.toLocalTime().time(), QLocale()));

@@ -112,7 +112,7 @@ class TestTimeLabelFont : public QObject
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         fakes.time.set(QTime(13, 6, 0));
         clock.showTime();
-        QCOMPARE(clock.timeLabel()->text(), QStringLiteral("1:06:00 PM"));
+        QCOMPARE(typedTimeText(clock.timeLabel()->text()), QStringLiteral("1:06:00 PM"));
         QVERIFY(clock.timeLabel()->font().pointSizeF() < 26.25);
         QCOMPARE(clock.timeLabel()->font(), timeLabelFont(clock.timeLabel(), QLocale()));
     }

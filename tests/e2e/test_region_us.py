@@ -58,6 +58,8 @@ class RegionUS(harness.E2ETest):
         self.assertTrue(clock.running())
 
     def test_alarm_typed_as_the_clock_shows_it_fires(self):
+        # Typed with an ordinary space, which a region showing a narrow no-break space before the marker
+        # (Qt 6.5 and later) must match.
         clock, wid = self.open_editor()
         self.x.click(wid, *editor.MASTER)
         marker = os.path.join(self.out, "fired")
@@ -74,7 +76,9 @@ class RegionUS(harness.E2ETest):
         self.assertEqual(clock.read_store_once_written("ALARM_1_TIME_TEXTBOX").get("ALARM_1_TIME_TEXTBOX"), text)
         harness.wait_until(lambda: os.path.exists(marker), timeout=second - time.time() + 3,
                            message=f"the alarm at {text} to run its command")
-        self.assertGreaterEqual(os.stat(marker).st_mtime, second - 0.01, "the command ran before its second")
+        ran = os.stat(marker).st_mtime
+        self.assertGreaterEqual(ran, second - 0.01, "the command ran before its second")
+        self.assertLess(ran, second + 1, "the command ran more than a second late")
 
     def test_stored_eleven_character_time_survives_an_unchanged_ok(self):
         store = {"ENABLE_ALARMS_TICKBOX": "1", "ALARM_1_TICKBOX": "1", "ALARM_1_TIME_TEXTBOX": "10:30:00 PM",

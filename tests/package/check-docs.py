@@ -26,7 +26,7 @@ links = importlib.import_module("check-links")  # prose_lines() and run(), share
 
 # Scripts that install packages with scripts/setup.sh's install_packages or with apt-get.
 INSTALLERS = ["scripts/setup.sh", "scripts/test", "scripts/package", "scripts/build-windows",
-              "scripts/build-qt-mingw.sh", "tests/package/check-package.sh", "data/icons/render.sh",
+              "scripts/build-qt-mingw.sh", "scripts/test-debian13", "tests/package/check-package.sh", "data/icons/render.sh",
               "docs/make-screenshot.sh"]
 PACKAGE = re.compile(r"^[a-z0-9][a-z0-9+.-]+$")
 ARRAY = re.compile(r"^\s*[A-Z0-9_]*(?:PACKAGES|TOOLS)=\(([^)]*)\)", re.M)

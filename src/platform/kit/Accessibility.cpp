@@ -224,9 +224,12 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
         QObject::connect(widget, &QObject::destroyed, [](QObject* dying) { roles().remove(dying); });
     roles().insert(widget, role);
     // A screen reader may have been handed Qt's own interface already (a label tells it of each new
-    // text): that one goes, and the next one asked for is made with the role.
+    // text; Qt 6.8 makes one as a widget is made): that one goes, and the next one asked for is made
+    // with the role. Told apart by its kind, not its role: Qt's own may have the same role and still
+    // list the hidden children.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-    if (made && made->role() != role)
+    const bool ours = dynamic_cast<ShownChildren*>(made) || dynamic_cast<LabelValue*>(made);
+    if (made && (!ours || made->role() != role))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

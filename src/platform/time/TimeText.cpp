@@ -39,6 +39,13 @@ void putTwoDigits(QString& text, qsizetype at, QChar zero, int value)
     text[at + 1] = QChar(char16_t(zero.unicode() + value % 10));
 }
 
+bool isNoBreakSpace(QChar c) { return c == QChar(0x00A0) || c == QChar(0x202F); }
+
+QChar typedChar(QChar c)
+{
+    return isNoBreakSpace(c) ? QLatin1Char(' ') : c.toCaseFolded();
+}
+
 } // namespace
 
 std::unique_ptr<SecondTimer> SystemTimeSource::makeTimer() const
@@ -79,6 +86,31 @@ QString longTimeFormat(const QLocale& locale)
 QString timeText(const QTime& time, const QLocale& locale)
 {
     return locale.toString(time, longTimeFormat(locale));
+}
+
+bool timeTextMatches(QStringView typed, QStringView shown)
+{
+    if (typed.size() != shown.size())
+        return false;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (typed[i] != shown[i] && typedChar(typed[i]) != typedChar(shown[i]))
+            return false;
+    }
+    return true;
+}
+
+QString typedTimeText(QString text)
+{
+    std::replace_if(text.begin(), text.end(), isNoBreakSpace, QLatin1Char(' '));
+    return text;
+}
+
+QTime timeOfTypedText(const QString& typed, const QLocale& locale)
+{
+    // Read with the format's spaces as typed; the text must then read back as itself, so that a text
+    // that Qt reads leniently (a missing zero, another marker) does not count.
+    const QTime at = locale.toTime(typedTimeText(typed), typedTimeText(longTimeFormat(locale)));
+    return at.isValid() && timeTextMatches(typed, timeText(at, locale)) ? at : QTime();
 }
 
 QStringList timeTextsOfTheDay(const QLocale& locale)

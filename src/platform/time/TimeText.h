@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTime>
 #include <utility>
 
@@ -15,6 +16,17 @@ QString longTimeFormat(const QLocale& locale);
 
 // The clock's text for a time of day.
 QString timeText(const QTime& time, const QLocale& locale);
+
+// Whether a slot's time text `typed` names the clock's text `shown`. A user types an ordinary space where the
+// region shows a no-break one (U+00A0) or a narrow one (U+202F, en_US since Qt 6.5), and the AM/PM marker
+// in whatever case; neither makes another time. Allocates nothing: it runs every second for each slot.
+bool timeTextMatches(QStringView typed, QStringView shown);
+
+// `text` as a user types it: the region's no-break spaces as ordinary ones.
+QString typedTimeText(QString text);
+
+// The time of day a typed time text names in this region; invalid if none.
+QTime timeOfTypedText(const QString& typed, const QLocale& locale);
 
 // Texts the clock can show in this region: every hour of the day with every minute, the seconds equal to
 // the minutes, which covers every width and length a text of the day can take.

@@ -412,7 +412,8 @@ Launcher& TestLauncher::launcherWithPath(const QStringList& folders)
     for (const QString& folder : folders)
         searchPath.append(path(folder));
     // The system's folders stay at the end: the helper scripts need their tools.
-    qputenv("PATH", QFile::encodeName(searchPath.join(QLatin1Char(':'))) + ':' + savedPath);
+    const QByteArray newPath = QFile::encodeName(searchPath.join(QLatin1Char(':'))) + ':' + savedPath;
+    qputenv("PATH", newPath);
     m_launchers.push_back(makeLauncher());
     qputenv("PATH", savedPath);
     return *m_launchers.back();

@@ -19,15 +19,25 @@ private Q_SLOTS:
                                   << QString::fromUtf8(text);
         };
         row("C", "HH:mm:ss", "13:05:09");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        // Newer region data: a narrow no-break space before the marker, which takes the region's case.
+        row("en_US", "h:mm:ss\u202FAp", "1:05:09\u202FPM");
+#else
         row("en_US", "h:mm:ss AP", "1:05:09 PM");
+#endif
         row("de_DE", "HH:mm:ss", "13:05:09");
         row("fi_FI", "H.mm.ss", "13.05.09");
         row("ja_JP", "H時mm分ss秒", "13時05分09秒");
         row("zh_CN", "HH:mm:ss", "13:05:09");          // zone in front
         row("es_ES", "H:mm:ss", "13:05:09");           // zone in brackets
         row("bg_BG", "H:mm:ss 'ч'.", "13:05:09 ч.");   // quoted literal kept
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        row("zh_TW", "Aph:mm:ss", "下午1:05:09");        // the marker first
+        row("ko_KR", "Ap h시 m분 s초", "오후 1시 5분 9초");
+#else
         row("zh_TW", "h:mm:ss", "13:05:09");           // zone in square brackets, unknown day period
         row("ko_KR", "AP h시 m분 s초", "오후 1시 5분 9초");
+#endif
     }
 
     void longFormatWithoutZone()
@@ -128,6 +138,66 @@ private Q_SLOTS:
         QVERIFY(!format.takeFormatChange());
         QCOMPARE(format.text(afternoon + 61), QStringLiteral("1:06:01 PM"));
         QVERIFY(!format.takeFormatChange());
+    }
+
+    // What a user types against what the clock shows at 13:05:09 (and 01:05:09): the no-break spaces of the
+    // region as an ordinary space, the marker in any case, and nothing that makes another time.
+    void typedTextMatchesTheShownText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fires");
+        const QTime pm(13, 5, 9);
+        const QTime am(1, 5, 9);
+        const auto row = [](const char* name, const char* locale, QTime time, const QString& typed, bool fires) {
+            QTest::newRow(name) << QString::fromLatin1(locale) << time << typed << fires;
+        };
+        row("en_US ordinary space", "en_US", pm, QStringLiteral("1:05:09 PM"), true);
+        row("en_US narrow no-break space", "en_US", pm, QStringLiteral("1:05:09\u202FPM"), true);
+        row("en_US no-break space", "en_US", pm, QStringLiteral("1:05:09\u00A0PM"), true);
+        row("en_US am", "en_US", am, QStringLiteral("1:05:09 am"), true);
+        row("en_US AM", "en_US", am, QStringLiteral("1:05:09 AM"), true);
+        row("en_US Am", "en_US", am, QStringLiteral("1:05:09 Am"), true);
+        row("en_US pm", "en_US", pm, QStringLiteral("1:05:09 pm"), true);
+        row("en_US the other marker", "en_US", pm, QStringLiteral("1:05:09 AM"), false);
+        row("en_US a digit differs", "en_US", pm, QStringLiteral("1:05:08 PM"), false);
+        row("en_US the hour differs", "en_US", pm, QStringLiteral("11:05:09 PM"), false);
+        row("en_US no space", "en_US", pm, QStringLiteral("1:05:09PM"), false);
+        row("en_US two spaces", "en_US", pm, QStringLiteral("1:05:09  PM"), false);
+        row("en_US a tab", "en_US", pm, QStringLiteral("1:05:09\tPM"), false);
+        row("de_DE 24-hour", "de_DE", pm, QStringLiteral("13:05:09"), true);
+        row("de_DE a digit differs", "de_DE", pm, QStringLiteral("13:05:19"), false);
+        row("de_DE another separator", "de_DE", pm, QStringLiteral("13.05.09"), false);
+        row("C 24-hour", "C", am, QStringLiteral("01:05:09"), true);
+        row("ko_KR marker first", "ko_KR", pm, QStringLiteral("오후 1시 5분 9초"), true);
+        row("ko_KR the other marker", "ko_KR", pm, QStringLiteral("오전 1시 5분 9초"), false);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        // Newer region data puts Taiwan's marker first, with no space.
+        row("zh_TW marker first", "zh_TW", pm, QStringLiteral("下午1:05:09"), true);
+        row("zh_TW the other marker", "zh_TW", pm, QStringLiteral("上午1:05:09"), false);
+#else
+        row("zh_TW 24-hour", "zh_TW", pm, QStringLiteral("13:05:09"), true);
+#endif
+        row("zh_TW a digit differs", "zh_TW", pm, timeText(QTime(13, 5, 8), QLocale(QStringLiteral("zh_TW"))), false);
+    }
+
+    void typedTextMatchesTheShownText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QTime, time);
+        QFETCH(QString, typed);
+        QFETCH(bool, fires);
+        const QLocale l(locale);
+        const QString shown = timeText(time, l);
+        QCOMPARE(timeTextMatches(typed, shown), fires);
+        // A text stored as the clock showed it, with whichever space, fires when typed is shown.
+        QCOMPARE(timeTextMatches(shown, typed), fires);
+        // The editor reads the same texts as this time, and no other text as it.
+        QCOMPARE(timeOfTypedText(typed, l) == time, fires);
+        // The way to type it is one that fires.
+        QVERIFY(timeTextMatches(typedTimeText(shown), shown));
+        QVERIFY(!typedTimeText(shown).contains(QChar(0x202F)) && !typedTimeText(shown).contains(QChar(0x00A0)));
     }
 
     void midnightAndNoonUnderC()
