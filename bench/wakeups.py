@@ -51,13 +51,7 @@ def add_dock(x):
     known = set(x.client_windows())
     x.spawn(["xclock", "-geometry", "1280x40+0+0", "-update", "60"])
     dock = new_window(x, known)
-    # The window manager reads the type when it takes a window on: it gets it again, withdrawn and mapped.
-    x.run("xprop", "-id", str(dock), "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
-          "_NET_WM_WINDOW_TYPE_DOCK")
-    x.run("xdotool", "windowunmap", "--sync", str(dock))
-    x.run("xdotool", "windowmap", "--sync", str(dock))
-    harness.wait_until(lambda: dock in x.client_windows(), message="the dock to be taken on again")
-    x.run("wmctrl", "-i", "-r", hex(dock), "-b", "add,above")
+    x.make_dock_above(dock)
     return dock
 
 

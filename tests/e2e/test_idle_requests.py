@@ -41,13 +41,7 @@ class IdleRequests(harness.E2ETest):
         wid = harness.wait_until(lambda: next((w for w in self.x.client_windows()
                                                if self.x.property(w, "_NET_WM_PID") == [dock.pid]), None),
                                  message="the dock's window")
-        self.x.run("xprop", "-id", str(wid), "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
-                   "_NET_WM_WINDOW_TYPE_DOCK")
-        self.x.run("xdotool", "windowunmap", "--sync", str(wid))
-        self.x.run("xdotool", "windowmap", "--sync", str(wid))
-        harness.wait_until(lambda: wid in self.x.client_windows(), message="the dock to be taken on again")
-        self.x.run("wmctrl", "-i", "-r", hex(wid), "-b", "add,above")
-        harness.wait_until(lambda: test_ontop.ABOVE in self.x.wm_state(wid), message="the dock to be above")
+        self.x.make_dock_above(wid)
         return wid
 
     def test_an_idle_second_asks_the_server_nothing(self):
