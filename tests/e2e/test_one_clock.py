@@ -5,6 +5,7 @@ import os
 import shutil
 import signal
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -103,6 +104,21 @@ class OneClock(harness.E2ETest):
         self.assertEqual(clock.wait_exit(), 0)
         self.assertIn("CLOCK-MAIN-Left", clock.read_store())
         self.assertEqual(clock.stderr_text(), "")
+
+    def test_a_start_in_a_sandbox_says_that_the_clock_was_not_brought_forward(self):
+        sandbox = ["unshare", "-Urpf", "--kill-child"]
+        if shutil.which("unshare") is None or subprocess.run(sandbox + ["true"]).returncode != 0:
+            self.skipTest("unshare -Urpf is unavailable here: no PID namespace to start in")
+        _, wid = self.start_clock_window()
+        env = self.x.env(XDG_CONFIG_HOME=self.config_home, QT_QPA_PLATFORM="xcb")
+        second = subprocess.run(sandbox + [harness.binary_path()], env=env, capture_output=True, text=True,
+                                timeout=harness.DEFAULT_TIMEOUT * 2)
+        self.assertEqual(second.returncode, 0)
+        lines = second.stderr.splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(HANDED_OVER, lines[0])
+        self.assertIn("it runs in another PID namespace; not brought forward", lines[0])
+        self.assertEqual(self.clocks(), [wid])
 
     def test_clock_killed_leaves_no_claim(self):
         clock, _ = self.start_clock_window()
