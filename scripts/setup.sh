@@ -26,6 +26,7 @@ BASE_PACKAGES=(
   fonts-wine  # Tahoma, the small dialog font the captions are laid out for
   xvfb xauth openbox  # a virtual display with a real window manager
   xdotool wmctrl x11-utils x11-apps imagemagick libxdamage1 python3  # driving, screenshots, benchmark
+  xtrace  # the requests the idle clock sends to the X server (tests/e2e/test_idle_requests.py)
   valgrind  # the benchmarks' instruction counts (callgrind)
   python3-pyatspi at-spi2-core dbus  # the tree a screen reader reads, on an accessibility bus of its own
   ccache  # faster rebuilds

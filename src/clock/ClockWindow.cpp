@@ -94,7 +94,14 @@ ClockWindow::ClockWindow(const Services& services, QWidget* parent)
     d->topTimer = new QTimer(this);
     d->topTimer->setObjectName(QStringLiteral("AlwaysOnTopTimer"));
     d->topTimer->setTimerType(Qt::PreciseTimer);
-    connect(d->topTimer, &QTimer::timeout, this, &ClockWindow::enforceTopmost);
+    // Rides on the display tick, which restarts it each second; it fires only when a tick is late, and then
+    // does that tick's work, so that the two never wake the program apart.
+    connect(d->topTimer, &QTimer::timeout, this, [this] {
+        if (d->clock.read().utcSecond != d->shownSecond)
+            showTime();
+        else
+            enforceTopmost();
+    });
 }
 
 ClockWindow::~ClockWindow() = default;
@@ -196,8 +203,8 @@ void ClockWindow::showTime()
         d->label->showText(text);
         d->scheduler->onSecondShown(now.utcSecond, text);
         Q_EMIT secondShown(now.utcSecond, text);
-        // An enforcement tick due before the next second runs now, so the program wakes once a second.
-        if (d->topTimer->isActive() && d->topTimer->remainingTime() <= now.msecsToNextSecond + 1) {
+        // The enforcement runs with each new second, so the program wakes once a second.
+        if (d->topTimer->isActive()) {
             d->topTimer->start();
             enforceTopmost();
         }

@@ -60,18 +60,25 @@ void NotificationCenter::present(int slot, const QString& missedAt, const QStrin
     if (slot < 1 || slot > AlarmTable::slotCount)
         return;
     QPointer<NotificationWindow>& entry = m_windows[std::size_t(slot - 1)];
-    if (entry) {
-        // Still open from an earlier firing: no second window and no reload, just to the front.
-        if (!missedAt.isEmpty()) {
-            entry->markMissed(missedAt);
-            m_dueTexts[std::size_t(slot - 1)] = missedAt;
+    if (NotificationWindow* open = entry.data()) {
+        // A missed window still open when the alarm fires on time says something no longer true: it gives
+        // way to the on-time window, as freshly loaded (closing it keeps its place and the stored Auto
+        // Close). Any other window still open from an earlier firing: no second window and no reload,
+        // just to the front, ringing again.
+        if (!open->isMissed() || !missedAt.isEmpty()) {
+            if (!missedAt.isEmpty()) {
+                open->markMissed(missedAt);
+                m_dueTexts[std::size_t(slot - 1)] = missedAt;
+            }
+            open->raise();
+            open->activateWindow();
+            QApplication::alert(open);
+            if (missedAt.isEmpty())
+                open->ring();
+            return;
         }
-        entry->raise();
-        entry->activateWindow();
-        QApplication::alert(entry);
-        if (missedAt.isEmpty())
-            entry->ring();
-        return;
+        open->close();
+        entry = nullptr;
     }
     auto* window = new NotificationWindow(m_services, slot, m_clockWindow);
     connect(window, &NotificationWindow::closed, this,

@@ -26,7 +26,8 @@ class NotificationCenter final : public QObject
     NotificationWindow* window(int slot) const;
 
   public Q_SLOTS:
-    // Creates, loads and shows slot n's window; if it is still open, brings that one to the front instead.
+    // Creates, loads and shows slot n's window; if it is still open, brings that one to the front instead,
+    // unless that one is a missed window, which the on-time window replaces.
     void showSlot(int slot);
     // The same for an alarm missed while the clock was held up, its window marked missed at `dueText`
     // (an open one too).

@@ -458,6 +458,17 @@ class XSession:
         value = self.property(wid, "_NET_FRAME_EXTENTS")
         return tuple(value) if value else None
 
+    def make_dock_above(self, wid):
+        """Makes another program's window a dock kept above, as a panel is."""
+        # The window manager reads the type when it takes a window on: it gets it again, withdrawn and mapped.
+        self.run("xprop", "-id", str(wid), "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
+                 "_NET_WM_WINDOW_TYPE_DOCK")
+        self.run("xdotool", "windowunmap", "--sync", str(wid))
+        self.run("xdotool", "windowmap", "--sync", str(wid))
+        wait_until(lambda: wid in self.client_windows(), message="the dock to be taken on again")
+        self.run("wmctrl", "-i", "-r", hex(wid), "-b", "add,above")
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" in self.wm_state(wid), message="the dock to be above")
+
     # -- input and actions
 
     def close_window(self, wid):

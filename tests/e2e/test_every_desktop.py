@@ -244,14 +244,7 @@ class EveryDesktop(harness.E2ETest):
     def test_a_dock_keeps_its_state(self):
         _, clock = self.start_clock_window()
         dock = self.other_window("300x30+300+0")
-        # The window manager reads the type when it takes a window on: it gets it again, withdrawn and mapped.
-        self.x.run("xprop", "-id", str(dock), "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
-                   "_NET_WM_WINDOW_TYPE_DOCK")
-        self.x.run("xdotool", "windowunmap", "--sync", str(dock))
-        self.x.run("xdotool", "windowmap", "--sync", str(dock))
-        harness.wait_until(lambda: dock in self.x.client_windows(), message="the dock to be taken on again")
-        self.x.run("wmctrl", "-i", "-r", hex(dock), "-b", "add,above")
-        harness.wait_until(lambda: ABOVE in self.x.wm_state(dock), message="the dock to be above")
+        self.x.make_dock_above(dock)
         # Where the window manager lets a dock have the focus, the clock sees it as the window in front.
         self.x.run("wmctrl", "-i", "-a", hex(dock))
         self.watch_state_kept(clock, dock, ABOVE)

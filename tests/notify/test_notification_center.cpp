@@ -2,6 +2,8 @@
 
 #include "notify/NotificationCenter.h"
 
+#include <QLabel>
+
 using namespace qmbbd;
 using namespace qmbbd::test;
 
@@ -13,6 +15,8 @@ class NotificationCenterTest : public QObject
     void secondFiringWhileOpen();
     void twoWindowsAtOnce();
     void reopensAfterClose();
+    void onTimeFiringReplacesMissedWindow_data();
+    void onTimeFiringReplacesMissedWindow();
     void ignoresSlotOutOfRange();
 
   private:
@@ -116,6 +120,61 @@ void NotificationCenterTest::reopensAfterClose()
              QStringLiteral("Again"));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(s.center.window(5), second);
+}
+
+void NotificationCenterTest::onTimeFiringReplacesMissedWindow_data()
+{
+    QTest::addColumn<QString>("storedAutoClose");
+    QTest::addColumn<bool>("countsDown");
+    QTest::newRow("auto close stored on") << QStringLiteral("1") << true;
+    QTest::newRow("auto close stored off") << QStringLiteral("0") << false;
+}
+
+// Yesterday's missed window, left open, when the same slot fires on time today.
+void NotificationCenterTest::onTimeFiringReplacesMissedWindow()
+{
+    QFETCH(QString, storedAutoClose);
+    QFETCH(bool, countsDown);
+    Setup s;
+    s.fakes.store.values.insert(QStringLiteral("ALARM_3_MESSAGE_AUTO_CLOSE_TICKBOX"), storedAutoClose);
+    s.table.slot(3).name = QStringLiteral("Standup");
+    s.table.slot(3).message = QStringLiteral("Room 4");
+    s.center.showMissed(3, QStringLiteral("09:00"));
+    NotificationWindow* opened = s.center.window(3);
+    QVERIFY(opened);
+    QVERIFY(opened->isMissed());
+    opened->move(opened->pos() + QPoint(40, 30));
+    const QPoint place = opened->pos();
+    QPointer<NotificationWindow> missed = opened;
+
+    s.center.showSlot(3);
+    NotificationWindow* window = s.center.window(3);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMissed());
+    QCOMPARE(window->windowTitle(), QStringLiteral("QM-BBD - V3 - !!! ALARM NOTIFICATION - !!! - Standup"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ALARM_NOTIFICATION_LABEL"))->text(),
+             QStringLiteral("ALARM NOTIFICATION"));
+    QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("ALARM_NOTIFICATION_MESSAGE_TEXTBOX"))->text(),
+             QStringLiteral("Room 4"));
+    QCOMPARE(window->findChild<QCheckBox*>(QStringLiteral("ALARM_MESSAGE_AUTO_CLOSE_TICKBOX"))->isChecked(),
+             countsDown);
+    QCOMPARE(window->findChild<QTimer*>(QStringLiteral("ALARM_MESSAGE_AUTOCLOSE_TIMER"))->isActive(), countsDown);
+    QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("START_STOP_BUTTON"))->text(),
+             countsDown ? QStringLiteral("STOP") : QStringLiteral("START"));
+    // Where the user left the missed one; the stored choice unchanged by the missed window's unticking.
+    QCOMPARE(window->pos(), place);
+    QCOMPARE(s.fakes.store.values.value(QStringLiteral("ALARM_3_MESSAGE_AUTO_CLOSE_TICKBOX")), storedAutoClose);
+    QTRY_VERIFY(missed.isNull());
+    QCOMPARE(s.clock.findChildren<NotificationWindow*>().size(), 1);
+
+    // A later on-time firing only raises it again, its countdown going on.
+    if (countsDown)
+        window->countdownTick();
+    const QTime left = window->countdownTime();
+    s.center.showSlot(3);
+    QCOMPARE(s.center.window(3), window);
+    QCOMPARE(window->countdownTime(), left);
 }
 
 void NotificationCenterTest::ignoresSlotOutOfRange()

@@ -66,10 +66,16 @@ bool onSignals(std::initializer_list<int> signals, QObject* context, std::functi
     action.sa_handler = notify;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    sigset_t watched;
+    sigemptyset(&watched);
     for (const int signal : signals) {
         writeEnds[signal] = pair[0];
         ::sigaction(signal, &action, nullptr);
+        sigaddset(&watched, signal);
     }
+    // A launcher may have started the clock with them blocked, which would hold them back for good. Once
+    // the handlers are in place, any that waited arrive here.
+    ::pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
     return true;
 }
 

@@ -84,6 +84,7 @@ public:
         std::vector<uint32_t> stacking;
         if (stackingAsked) {
             stacking = reply(*stackingAsked, XCB_ATOM_WINDOW);
+            forgetTypesNotIn(stacking);
             if (m_rootWatched)
                 m_stacking = stacking;
         } else if (topmost) {
@@ -149,11 +150,24 @@ private:
         return has(states, atom(NetWmStateFullscreen)) || isDesktopsOwn(window);
     }
 
-    // A panel or the desktop. The type is asked only when it matters: rarely, and never kept.
+    // A panel or the desktop. A window's type is set before it maps and kept for its life: asked once
+    // per window, and forgotten when the window leaves the stacking list.
     bool isDesktopsOwn(xcb_window_t window)
     {
+        if (const auto known = m_desktopsOwn.find(window); known != m_desktopsOwn.end())
+            return known->second;
         const std::vector<uint32_t> types = property(window, atom(NetWmWindowType), XCB_ATOM_ATOM);
-        return has(types, atom(NetWmWindowTypeDock)) || has(types, atom(NetWmWindowTypeDesktop));
+        const bool own = has(types, atom(NetWmWindowTypeDock)) || has(types, atom(NetWmWindowTypeDesktop));
+        if (m_desktopsOwn.size() >= maxKnownTypes)
+            m_desktopsOwn.clear();
+        m_desktopsOwn[window] = own;
+        return own;
+    }
+
+    // The types of windows no longer stacked (closed ones) are forgotten.
+    void forgetTypesNotIn(const std::vector<uint32_t>& stacking)
+    {
+        std::erase_if(m_desktopsOwn, [&stacking](const auto& known) { return !has(stacking, known.first); });
     }
 
     static bool has(const std::vector<uint32_t>& atoms, xcb_atom_t wanted)
@@ -220,6 +234,8 @@ private:
                 activeChanged();
             else if (notify->atom == atom(NetClientListStacking))
                 m_stacking.reset();
+        } else if (notify->atom == atom(NetWmWindowType)) {
+            m_desktopsOwn.erase(notify->window);
         } else if (notify->atom == atom(NetWmState)) {
             m_states.erase(notify->window);
             if (m_keptOnTop.count(notify->window) != 0) {
@@ -328,6 +344,9 @@ private:
     std::optional<std::vector<uint32_t>> m_stacking;
     std::map<xcb_window_t, std::vector<uint32_t>> m_states;
     std::map<xcb_window_t, Watch> m_watched;
+    // Per window: a panel or the desktop. Bounded, in case the stacking list is never read again.
+    static constexpr std::size_t maxKnownTypes = 256;
+    std::map<xcb_window_t, bool> m_desktopsOwn;
     // The windows made topmost, the clock: never flagged for attention.
     std::set<xcb_window_t> m_keptOnTop;
 };

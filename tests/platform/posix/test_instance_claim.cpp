@@ -1,4 +1,5 @@
 #include "platform/InstanceClaim.h"
+#include "platform/posix/PosixInstanceClaim.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace qmbbd;
@@ -21,13 +23,17 @@ int exitCodeOf(State state)
     return int(state);
 }
 
-// Another start claiming `location`; its exit code is the state it found.
-int otherStart(const QString& location)
+// Another start claiming `location`, run through `wrapper` if given; its exit code is the state it found.
+// `line` gets what it said.
+int otherStart(const QString& location, QByteArray* line = nullptr, const QStringList& wrapper = {})
 {
     QProcess helper;
-    helper.start(QStringLiteral(CLAIM_HELPER), {location});
+    const QStringList command = wrapper + QStringList{QStringLiteral(CLAIM_HELPER), location};
+    helper.start(command.first(), command.mid(1));
     if (!helper.waitForFinished(10000))
         return -1;
+    if (line)
+        *line = helper.readAllStandardError();
     return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
 }
 
@@ -110,6 +116,79 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_location + QStringLiteral(".running")));
         const auto next = claimInstance(m_location);
         QCOMPARE(next->state(), State::Held);
+    }
+
+    // A start in a sandbox of its own: the lock names no process that start can see.
+    void holderInAnotherPidNamespaceIsNamed()
+    {
+        const QStringList sandbox{QStringLiteral("unshare"), QStringLiteral("-Urpf"), QStringLiteral("--kill-child")};
+        QProcess probe;
+        probe.start(sandbox.first(), sandbox.mid(1) + QStringList{QStringLiteral("true")});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP("unshare -Urpf is unavailable here: no PID namespace to start in");
+
+        const auto holder = holdingStart(m_location);
+        QTRY_VERIFY(holder->canReadLine());
+        QCOMPARE(holder->readLine(), QByteArray("held\n"));
+
+        QByteArray line;
+        QCOMPARE(otherStart(m_location, &line, sandbox), exitCodeOf(State::HeldOutOfReach));
+        QVERIFY2(line.contains("runs in another PID namespace; not brought forward"), line.constData());
+        // Still exactly one clock: the holder runs on, unasked.
+        QTest::qWait(200);
+        QCOMPARE(holder->state(), QProcess::Running);
+        QVERIFY(!holder->canReadLine());
+
+        // Seen from outside, the same two the other way round: the holder in the sandbox is asked.
+        holder->kill();
+        QVERIFY(holder->waitForFinished(10000));
+        QProcess sandboxed;
+        sandboxed.start(sandbox.first(), sandbox.mid(1) + QStringList{QStringLiteral(CLAIM_HELPER), m_location,
+                                                                      QStringLiteral("hold")});
+        QTRY_VERIFY(sandboxed.canReadLine());
+        QCOMPARE(sandboxed.readLine(), QByteArray("held\n"));
+        QCOMPARE(otherStart(m_location), exitCodeOf(State::HeldElsewhere));
+        QTRY_VERIFY(sandboxed.canReadLine());
+        QCOMPARE(sandboxed.readLine(), QByteArray("forward\n"));
+        sandboxed.kill();
+        QVERIFY(sandboxed.waitForFinished(10000));
+    }
+
+    void endedHolderIsReplaced_data()
+    {
+        QTest::addColumn<bool>("reaped");
+        QTest::newRow("reaped by its parent") << true;
+        QTest::newRow("not yet reaped") << false;
+    }
+
+    // The holder ends between the refusal of the lock and the question: this start becomes the clock.
+    void endedHolderIsReplaced()
+    {
+        QFETCH(bool, reaped);
+        const auto holder = holdingStart(m_location);
+        QTRY_VERIFY(holder->canReadLine());
+        QCOMPARE(holder->readLine(), QByteArray("held\n"));
+        const auto holderPid = pid_t(holder->processId());
+
+        int asked = 0;
+        const auto claim = posix::claimInstance(m_location, [&](pid_t pid) {
+            if (asked++ > 0)
+                return;
+            QCOMPARE(pid, holderPid);
+            ::kill(pid, SIGKILL);
+            if (reaped) {
+                QVERIFY(holder->waitForFinished(10000));
+            } else {
+                // Ended, its lock gone, but still a process the signal reaches.
+                siginfo_t info = {};
+                QCOMPARE(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
+            }
+        });
+        QCOMPARE(asked, 1);
+        QCOMPARE(claim->state(), State::Held);
+        QCOMPARE(otherStart(m_location), exitCodeOf(State::HeldElsewhere));
+        if (!reaped)
+            QVERIFY(holder->waitForFinished(10000));
     }
 
     void startsAtOnceLeaveOneHolder()
