@@ -118,6 +118,8 @@ int main(int argc, char* argv[])
             QStringLiteral("a clock with these settings already runs (%1); it is brought forward").arg(location));
         return 0;
     }
+    if (claim->state() == qmbbd::InstanceClaim::State::HeldOutOfReach)
+        return 0;
 
     qmbbd::installDesignFonts();
     const auto store = qmbbd::openSettingsStore(section);

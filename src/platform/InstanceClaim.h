@@ -20,6 +20,8 @@ public:
         Held,
         // Another process runs them and has been asked to come forward.
         HeldElsewhere,
+        // Another process runs them but cannot be asked to come forward (said on standard error).
+        HeldOutOfReach,
         // The claim could not be made (said on standard error): the program runs anyway.
         Unguarded,
     };
