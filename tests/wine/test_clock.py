@@ -1,4 +1,7 @@
-"""The clock window of the real qm-bbd.exe under Wine: its title, its place, staying on top."""
+"""The clock window of the real qm-bbd.exe under Wine: its title, its place, staying on top, one clock."""
+
+import hashlib
+import tempfile
 
 import harness
 from harness import CLOCK_CAPTION
@@ -38,6 +41,32 @@ class Clock(harness.WineTest):
         self.assertEqual(len(self.x.find_windows(CLOCK_CAPTION)), 1)
         self.assertIsNone(clock.proc.poll())
         self.close_clock(clock)
+
+    def test_a_second_start_beside_a_clock_with_other_rights_asks_it_and_ends(self):
+        # The claim of a clock run as administrator refuses a normal start (ERROR_ACCESS_DENIED); winprobe makes
+        # it so with security descriptors, and stands in for that clock.
+        location = harness.SETTINGS_KEY.lower().encode()
+        name = "Local\\qm-bbd-" + hashlib.sha1(location).hexdigest()[:20]
+        # (how the holder's event is made, what the start says, what the holder hears)
+        for mode, line, heard in [((), "it is brought forward", "asked"),
+                                  (("closed",), "could not be asked to come forward", "not asked")]:
+            with self.subTest(mode or "open"), tempfile.TemporaryFile() as out:
+                holder = self.wine.spawn(self.wine.probe_exe, "guard", name, "15", *mode, stdout=out)
+
+                def said():
+                    out.seek(0)
+                    return out.read().decode().split()
+
+                harness.wait_until(lambda: said() or holder.poll() is not None, message="the claim to be made")
+                self.assertEqual(said(), ["guarding"])
+                again = self.start_clock()
+                self.assertEqual(again.wait_exit(), 0)
+                said_by_start = [text for text in again.stderr_text().splitlines() if "already runs" in text]
+                self.assertEqual(len(said_by_start), 1, again.stderr_text())
+                self.assertIn(line, said_by_start[0])
+                self.assertEqual(self.x.find_windows(CLOCK_CAPTION), [])
+                self.assertEqual(holder.wait(timeout=30), 0)
+                self.assertEqual(" ".join(said()[1:]), heard)
 
     def test_a_moved_clock_reopens_where_it_was_left(self):
         clock = self.start_clock({"CLOCK-MAIN-Left": "3000", "CLOCK-MAIN-Top": "2400"})

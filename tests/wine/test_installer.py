@@ -1,10 +1,14 @@
 """The installer for Windows users under Wine: silent install, upgrade in place over an older version, an
-install into another folder over an earlier one, and uninstall, each test in a Wine prefix made fresh for
-it."""
+install into another folder over an earlier one, each of them failing, and uninstall, each test in a Wine
+prefix made fresh for it."""
 
+import contextlib
 import glob
+import hashlib
 import os
+import shutil
 import struct
+import tempfile
 import unittest
 
 import harness
@@ -144,8 +148,44 @@ class Installer(harness.WineTest):
         self.assertEqual(self.entry(), {})
         self.assertIsNone(self.sign_in_value())
         # The uninstaller's own file, which it cannot delete while it runs, and then the folder go a
-        # moment later: a copy of it in TEMP waits for it to end.
+        # moment later: a copy of it in TEMP waits for it to end, and goes too.
         harness.wait_until(lambda: not os.path.exists(folder), interval=0.5, message="the folder to go")
+        # %TEMP%: C:\users\<user>\Temp under Wine 8, ...\AppData\Local\Temp on Windows and later Wines.
+        temp = [folder for pattern in (("Temp",), ("AppData", "Local", "Temp"))
+                for folder in glob.glob(os.path.join(self.wine.prefix, "drive_c", "users", "*", *pattern))]
+        self.assertTrue(temp, "no TEMP folder found")
+        harness.wait_until(lambda: not any(glob.glob(os.path.join(t, "qm-bbd-uninstall-*")) for t in temp),
+                           interval=0.5, message="the uninstaller's copy to leave TEMP")
+
+    def installed_state(self, folder):
+        """What makes the install in folder: its files with their contents, its entry, its shortcut and
+        the start at sign-in."""
+        files = {}
+        for name in self.files_in(folder):
+            with open(os.path.join(folder, name), "rb") as f:
+                files[name] = hashlib.sha256(f.read()).hexdigest()
+        return {"files": files, "entries": self.entries_named_qm_bbd(), "entry": self.entry(),
+                "shortcuts": len(self.shortcuts()), "sign-in": self.sign_in_value()}
+
+    @contextlib.contextmanager
+    def held(self, path):
+        """The file at path held open, sharing nothing, by another program, as a virus scanner or a backup
+        program may hold it."""
+        with tempfile.NamedTemporaryFile(prefix="qmbbd-hold-", delete=False) as flag, tempfile.TemporaryFile() as out:
+            holder = self.wine.spawn(self.wine.probe_exe, "hold", harness.to_windows_path(path),
+                                     harness.to_windows_path(flag.name), stdout=out)
+
+            def reported():
+                out.seek(0)
+                return out.read().startswith(b"held") or holder.poll() is not None
+
+            try:
+                harness.wait_until(reported, interval=0.2, message="the file to be held")
+                self.assertIsNone(holder.poll(), "the file could not be held")
+                yield
+            finally:
+                os.unlink(flag.name)
+                self.assertEqual(holder.wait(timeout=30), 0)
 
     # -- tests
 
@@ -274,6 +314,73 @@ class Installer(harness.WineTest):
         self.assertEqual(self.running_clocks(), [program])
         self.close_restarted_clock()
 
+        self.uninstall()
+        self.assert_uninstalled(folder)
+
+
+    def test_a_failed_upgrade_or_move_leaves_the_installed_version_running_as_it_was(self):
+        self.install(self.older, "/SIGNIN")
+        old_folder = self.host_path(self.entry()["InstallLocation"])
+        program = os.path.join(old_folder, "qm-bbd.exe")
+        clock = self.start_clock(ALARM, binary=program, QMBBD_WINEPATH="")
+        self.wine.wait_window(CLOCK_CAPTION)
+        target = r"C:\Tools\QM-BBD"
+        folder = self.host_path(target)
+        broken_uninstaller = os.path.join(old_folder, "uninstall.exe")
+
+        def a_program_in_the_new_folder():
+            # Something of the user's own, held by another program, where the new program goes.
+            os.makedirs(folder)
+            open(os.path.join(folder, "qm-bbd.exe"), "wb").close()
+
+        def an_uninstaller_that_fails():
+            # It removes the entry and the start at sign-in, then fails (winprobe's uninstaller mode).
+            shutil.copyfile(self.wine.probe_exe, broken_uninstaller)
+
+        # (what fails, the setup's switches, what is there before it runs, the file held, the exit code). The
+        # files held are ones the clock does not load, so that it can start again while they are held.
+        cases = [("an upgrade in place, a file of the install held", (), None,
+                  os.path.join(old_folder, "README.txt"), 5),
+                 ("an install into another folder, qm-bbd.exe there held", ("/D=" + target,),
+                  a_program_in_the_new_folder, os.path.join(folder, "qm-bbd.exe"), 5),
+                 ("an install into another folder, a file of the installed one held", ("/D=" + target,), None,
+                  os.path.join(old_folder, "uninstall.exe"), 5),
+                 ("an install into another folder, the installed one's uninstaller failing", ("/D=" + target,),
+                  an_uninstaller_that_fails, None, 3)]
+        for name, switches, prepare, held, code in cases:
+            with self.subTest(name):
+                if prepare:
+                    prepare()
+                before = self.installed_state(old_folder)
+                new_folder_before = self.files_in(folder) if os.path.exists(folder) else None
+                with self.held(held) if held else contextlib.nullcontext():
+                    with self.assertRaisesRegex(RuntimeError, rf"failed \({code}\)"):
+                        self.install(self.setup, *switches)
+                    # The clock it closed runs again from the files it ran from, once.
+                    self.wait_for_clocks([program], "the closed clock to run again")
+                    self.wine.wait_window(CLOCK_CAPTION)
+                self.assertEqual(clock.wait_exit(), 0)  # the first clock, closed by the first setup
+                self.assertEqual(self.installed_state(old_folder), before)
+                if new_folder_before is None:
+                    self.assertFalse(os.path.exists(folder))
+                else:
+                    self.assertEqual(self.files_in(folder), new_folder_before)
+                self.assertEqual(self.running_clocks(), [program])
+                self.assertEqual(len(self.x.find_windows(CLOCK_CAPTION)), 1)
+                stored = self.wine.read_settings()
+                self.assertEqual({k: stored.get(k) for k in ALARM}, ALARM)
+
+        # With nothing in the way any more, the same setup moves the install.
+        shutil.rmtree(folder)
+        self.install(self.older)  # an upgrade in place, which puts back the real uninstaller
+        self.wait_for_clocks([program], "the clock to run again after the repair")
+        self.install(self.setup, "/D=" + target)
+        self.wait_for_clocks([os.path.join(folder, "qm-bbd.exe")], "one clock, from the new folder")
+        self.assertFalse(os.path.exists(old_folder))
+        self.assertEqual(self.files_in(folder), FILES)
+        self.assertEqual(self.sign_in_value(), '"' + target + r'\qm-bbd.exe"')
+        self.wine.wait_window(CLOCK_CAPTION)
+        self.close_restarted_clock()
         self.uninstall()
         self.assert_uninstalled(folder)
 

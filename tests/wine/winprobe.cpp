@@ -13,7 +13,18 @@
 //                            opens a window of its own (topmost if asked), makes it foreground, prints
 //                            "hanging TOPMOST FOREGROUND", then stops reading its messages for SECONDS (a
 //                            program that no longer responds), then reads them again and prints "awake"
+//   winprobe hold PATH WHILE opens the file PATH sharing nothing, as a virus scanner or a backup program
+//                            may, prints "held", and keeps it open while the file WHILE exists
+//   winprobe guard NAME SECONDS [closed]
+//                            makes the clock's claim as a clock with other rights (elevated) would: the
+//                            mutex NAME and the event NAME-forward, which refuse this user everything but
+//                            setting the event (nothing at all with "closed"); prints "guarding", then
+//                            "asked" once the event is set, or "not asked" after SECONDS
+//   winprobe /S _?=FOLDER    an uninstaller that fails half-way: removes the Apps entry of QM-BBD, its
+//                            start at sign-in and FOLDER\qm-bbd.exe, then ends with exit code 3
 #include "platform/win32/Win32Api.h"
+
+#include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -154,6 +165,60 @@ int hang(int seconds, bool topmost)
     return 0;
 }
 
+int hold(const wchar_t* path, const wchar_t* whileExists)
+{
+    const HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot open the file (error %lu)\n", GetLastError());
+        return 2;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (GetFileAttributesW(whileExists) != INVALID_FILE_ATTRIBUTES)
+        Sleep(100);
+    CloseHandle(file);
+    return 0;
+}
+
+// A named object's security: `sddl` in SDDL, e.g. "D:" for a DACL that allows nobody anything.
+struct Security
+{
+    explicit Security(const wchar_t* sddl)
+    {
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &attributes.lpSecurityDescriptor,
+                                                             nullptr);
+    }
+    ~Security() { LocalFree(attributes.lpSecurityDescriptor); }
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+int guard(const std::wstring& name, int seconds, bool closed)
+{
+    // Everyone (WD) may set the event: EVENT_MODIFY_STATE (0x2), and nothing else.
+    Security event(closed ? L"D:" : L"D:(A;;0x2;;;WD)");
+    Security mutex(L"D:");
+    const HANDLE forward = CreateEventW(&event.attributes, FALSE, FALSE, (name + L"-forward").c_str());
+    const HANDLE held = CreateMutexW(&mutex.attributes, FALSE, name.c_str());
+    if (!forward || !held) {
+        std::fprintf(stderr, "cannot make the claim (error %lu)\n", GetLastError());
+        return 2;
+    }
+    std::printf("guarding\n");
+    std::fflush(stdout);
+    std::printf(WaitForSingleObject(forward, DWORD(seconds) * 1000) == WAIT_OBJECT_0 ? "asked\n" : "not asked\n");
+    CloseHandle(held);
+    CloseHandle(forward);
+    return 0;
+}
+
+int failingUninstall(const wchar_t* folder)
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QM-BBD");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"QM-BBD");
+    DeleteFileW((std::wstring(folder) + L"\\qm-bbd.exe").c_str());
+    return 3;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -166,7 +231,19 @@ int wmain(int argc, wchar_t** argv)
         return rival(std::stoi(argv[2]), argc == 4 ? argv[3] : L"");
     if ((argc == 3 || argc == 4) && is(argv[1], L"hang"))
         return hang(std::stoi(argv[2]), argc == 4 && is(argv[3], L"topmost"));
+    if (argc == 4 && is(argv[1], L"hold"))
+        return hold(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && is(argv[1], L"guard"))
+        return guard(argv[2], std::stoi(argv[3]), argc == 5 && is(argv[4], L"closed"));
+    if (argc >= 3 && is(argv[1], L"/S") && std::wcsncmp(argv[2], L"_?=", 3) == 0) {
+        // The folder is the rest of the line, unquoted, as NSIS takes it.
+        std::wstring folder = argv[2] + 3;
+        for (int i = 3; i < argc; ++i)
+            folder += std::wstring(L" ") + argv[i];
+        return failingUninstall(folder.c_str());
+    }
     std::fprintf(stderr, "usage: winprobe find TITLE | close TITLE | rival SECONDS [CLASS | fullscreen | "
-                         "maximised | maximised-caption] | hang SECONDS [topmost]\n");
+                         "maximised | maximised-caption] | hang SECONDS [topmost] | hold PATH WHILE | "
+                         "guard NAME SECONDS [closed] | /S _?=FOLDER\n");
     return 2;
 }
