@@ -566,9 +566,9 @@ void setAliasFile(const std::wstring& file)
     check(set == ERROR_SUCCESS, "the scheme's entry is written", std::to_string(set));
 }
 
-// Under Wine without a sound server, PlaySound has no device (the NOTE lines say what this machine
-// offers), so only that ringing and answering never wait, and that the alias is tried only when the
-// scheme names a file, are checked here; what is heard is measured on Linux's own backend.
+// Rings the beeps for 1.5 s, then 1.5 s of silence, then the scheme's alarm for 0.5 s. Without a sound
+// server Wine has no device (the NOTE lines say), so here only that nothing waits is checked; with one,
+// run-wine-tests.sh records what was heard.
 void testAlarmRinging(const std::wstring& outFolder)
 {
     const bool schemeHadOne = alarmAliasHasSound();
@@ -587,6 +587,8 @@ void testAlarmRinging(const std::wstring& outFolder)
     check(took < 2000, "stopping the beeps returns at once", std::to_string(took) + " ms");
     took = timed(stopSound);
     check(took < 2000, "stopping when nothing plays returns at once", std::to_string(took) + " ms");
+    // Longer than any pause inside the loop, so a recording can tell that the beeps stopped.
+    Sleep(1500);
 
     // The alias is tried only where the scheme names a file.
     const std::wstring file = outFolder + L"\\alarm.wav";
