@@ -70,8 +70,48 @@ if command -v Xvfb >/dev/null 2>&1; then
 fi
 [ -n "${DISPLAY:-}" ] || fail "no display: install Xvfb or set DISPLAY"
 
+# A PulseAudio of its own with a null sink, recorded, so that what the alarm sound plays through Wine
+# (winepulse) is heard; without pulseaudio, parec or python3 the sound goes unmeasured.
+pulse=""
+recorder=""
+if command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
+    pulsedir="$build/pulse"
+    rm -rf "$pulsedir"
+    mkdir -p "$pulsedir/runtime"
+    chmod 700 "$pulsedir/runtime"
+    PULSE_SERVER="unix:$pulsedir/native"
+    export PULSE_SERVER
+    HOME="$pulsedir" XDG_RUNTIME_DIR="$pulsedir/runtime" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+        --use-pid-file=no -L "module-null-sink sink_name=t" \
+        -L "module-native-protocol-unix socket=$pulsedir/native auth-anonymous=1" >"$pulsedir/log" 2>&1 &
+    pulse=$!
+    for _ in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if pactl info >/dev/null 2>&1; then
+        parec -d t.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20 >"$pulsedir/heard.raw" &
+        recorder=$!
+    else
+        echo "NOTE pulseaudio did not answer: the sound goes unmeasured"
+        unset PULSE_SERVER
+    fi
+fi
+stop_pulse() {
+    [ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder" 2>/dev/null
+    [ -n "$pulse" ] && kill "$pulse" 2>/dev/null && wait "$pulse" 2>/dev/null
+    recorder=""
+    pulse=""
+}
+trap 'stop_pulse; cleanup' EXIT
+
 echo "Wine: $("$wine" --version 2>/dev/null), prefix $WINEPREFIX, display $DISPLAY"
 "$wine" wineboot -i >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; fail "wineboot"; }
 "$wine" "$build/qmbbd_win32_tests.exe"
 status=$?
+if [ -n "$recorder" ]; then
+    sleep 0.5
+    stop_pulse
+    python3 "$here/heard.py" "$pulsedir/heard.raw" || status=1
+fi
 exit $status

@@ -2,11 +2,17 @@
 // check and exits non-zero if any check failed.
 #include "platform/win32/Win32ExecutableName.h"
 #include "platform/win32/Win32Launch.h"
+#include "platform/win32/Win32Sound.h"
 #include "platform/win32/Win32Topmost.h"
 
+#include <mmsystem.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -310,8 +316,9 @@ struct HungWindow
 DWORD WINAPI hungWindowThread(void* param)
 {
     auto* hung = static_cast<HungWindow*>(param);
-    hung->window = CreateWindowExW(WS_EX_TOPMOST, L"QmBbdTestWindow", L"hung", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   500, 100, 320, 160, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hung->window =
+        CreateWindowExW(WS_EX_TOPMOST, L"QmBbdTestWindow", L"hung", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500,
+                        100, 320, 160, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     pump();
     SetEvent(hung->shown);
     Sleep(3000);
@@ -446,6 +453,165 @@ void testExecutableName()
           narrow(runningExecutableBaseName()));
 }
 
+// ---- alarm sound ----
+
+std::uint32_t le32(const std::vector<char>& data, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + i])) << (8 * i);
+    return value;
+}
+
+std::int16_t sampleAt(const std::vector<char>& wav, std::size_t index)
+{
+    const std::size_t at = 44 + 2 * index;
+    return static_cast<std::int16_t>(static_cast<unsigned char>(wav[at]) |
+                                     (static_cast<unsigned char>(wav[at + 1]) << 8));
+}
+
+// The WAV image as Windows' own reader (the one PlaySound uses) finds it, and the tone in it.
+void testAlarmWav()
+{
+    const std::vector<char> wav = alarmBeepsWav();
+    check(wav.size() > 44 && std::memcmp(wav.data(), "RIFF", 4) == 0 &&
+              std::memcmp(wav.data() + 8, "WAVE", 4) == 0,
+          "alarm WAV starts RIFF....WAVE");
+    check(le32(wav, 4) == wav.size() - 8, "alarm WAV's RIFF size is the file less 8 bytes",
+          std::to_string(le32(wav, 4)) + " for " + std::to_string(wav.size()));
+    check(le32(wav, 40) == wav.size() - 44, "alarm WAV's data size is what follows its header",
+          std::to_string(le32(wav, 40)));
+    // 1.4 s at 22050 Hz, 16-bit mono.
+    check(wav.size() - 44 == 2 * 30870, "alarm WAV lasts 1.4 s", std::to_string(wav.size() - 44) + " bytes");
+
+    MMIOINFO info = {};
+    info.fccIOProc = FOURCC_MEM;
+    info.pchBuffer = const_cast<char*>(wav.data());
+    info.cchBuffer = static_cast<LONG>(wav.size());
+    HMMIO file = mmioOpenW(nullptr, &info, MMIO_READ);
+    check(file != nullptr, "mmio opens the alarm WAV from memory");
+    if (!file)
+        return;
+    MMCKINFO riff = {};
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    MMCKINFO chunk = {};
+    PCMWAVEFORMAT format = {};
+    bool found = mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR;
+    chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    found = found && mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR &&
+            mmioRead(file, reinterpret_cast<HPSTR>(&format), sizeof(format)) == sizeof(format) &&
+            mmioAscend(file, &chunk, 0) == MMSYSERR_NOERROR;
+    MMCKINFO data = {};
+    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    found = found && mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR;
+    mmioClose(file, 0);
+    check(found, "mmio finds the WAVE, fmt and data chunks");
+    check(format.wf.wFormatTag == WAVE_FORMAT_PCM && format.wf.nChannels == 1 &&
+              format.wf.nSamplesPerSec == 22050 && format.wf.nAvgBytesPerSec == 44100 &&
+              format.wf.nBlockAlign == 2 && format.wBitsPerSample == 16,
+          "alarm WAV is 22050 Hz 16-bit mono PCM");
+    check(found && data.cksize == wav.size() - 44, "mmio's data chunk holds every sample",
+          std::to_string(data.cksize));
+    // A device that plays 22050 Hz mono PCM would take the format as it is.
+    WAVEFORMATEX asked = {};
+    asked.wFormatTag = format.wf.wFormatTag;
+    asked.nChannels = format.wf.nChannels;
+    asked.nSamplesPerSec = format.wf.nSamplesPerSec;
+    asked.nAvgBytesPerSec = format.wf.nAvgBytesPerSec;
+    asked.nBlockAlign = format.wf.nBlockAlign;
+    asked.wBitsPerSample = format.wBitsPerSample;
+    const MMRESULT query = waveOutOpen(nullptr, WAVE_MAPPER, &asked, 0, 0, WAVE_FORMAT_QUERY);
+    std::printf("NOTE waveOutOpen(WAVE_FORMAT_QUERY) on this machine: %u (%u devices)\n", query,
+                waveOutGetNumDevs());
+
+    // The first beep (100 ms) holds 88 periods of 880 Hz; the gap after it is silent.
+    int rises = 0, peak = 0;
+    for (std::size_t i = 1; i < 2205; ++i) {
+        if (sampleAt(wav, i - 1) < 0 && sampleAt(wav, i) >= 0)
+            ++rises;
+        peak = std::max(peak, std::abs(static_cast<int>(sampleAt(wav, i))));
+    }
+    check(rises >= 87 && rises <= 89, "the beep is 880 Hz", std::to_string(rises) + " periods in 100 ms");
+    check(peak > 15000 && peak < 17000, "the beep is at half scale", std::to_string(peak));
+    bool gapSilent = true;
+    for (std::size_t i = 2205; i < 4410; ++i)
+        gapSilent = gapSilent && sampleAt(wav, i) == 0;
+    check(gapSilent, "the gap between beeps is silent");
+    // Beeps fade in and out, so a loop never clicks.
+    check(std::abs(sampleAt(wav, 1)) < 200 && std::abs(sampleAt(wav, 2204)) < 200 &&
+              sampleAt(wav, 30869) == 0,
+          "each beep fades in and out; the loop ends silent");
+}
+
+// Milliseconds the call takes: ringing and answering must never wait for the sound device.
+template <typename F> DWORD timed(F call)
+{
+    const ULONGLONG start = GetTickCount64();
+    call();
+    return static_cast<DWORD>(GetTickCount64() - start);
+}
+
+void setAliasFile(const std::wstring& file)
+{
+    HKEY key = nullptr;
+    const LONG created = RegCreateKeyExW(HKEY_CURRENT_USER, alarmAliasKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                         nullptr, &key, nullptr);
+    const LONG set =
+        created == ERROR_SUCCESS
+            ? RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                             static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t)))
+            : created;
+    if (key)
+        RegCloseKey(key);
+    check(set == ERROR_SUCCESS, "the scheme's entry is written", std::to_string(set));
+}
+
+// Rings the beeps for 1.5 s, then 1.5 s of silence, then the scheme's alarm for 0.5 s. Without a sound
+// server Wine has no device (the NOTE lines say), so here only that nothing waits is checked; with one,
+// run-wine-tests.sh records what was heard.
+void testAlarmRinging(const std::wstring& outFolder)
+{
+    const bool schemeHadOne = alarmAliasHasSound();
+    std::printf("NOTE the prefix's scheme %s\n",
+                schemeHadOne ? "has a looping alarm" : "has no looping alarm");
+
+    // The program's own beeps: loop, keep looping a while, stop.
+    const std::vector<char> wav = alarmBeepsWav();
+    bool started = false;
+    DWORD took = timed([&] { started = loopWav(wav); });
+    check(took < 2000, "looping the beeps returns at once", std::to_string(took) + " ms");
+    std::printf("NOTE PlaySound(SND_MEMORY | SND_ASYNC | SND_LOOP) returned %s\n",
+                started ? "TRUE" : "FALSE");
+    Sleep(1500);
+    took = timed(stopSound);
+    check(took < 2000, "stopping the beeps returns at once", std::to_string(took) + " ms");
+    took = timed(stopSound);
+    check(took < 2000, "stopping when nothing plays returns at once", std::to_string(took) + " ms");
+    // Longer than any pause inside the loop, so a recording can tell that the beeps stopped.
+    Sleep(1500);
+
+    // The alias is tried only where the scheme names a file.
+    const std::wstring file = outFolder + L"\\alarm.wav";
+    {
+        std::ofstream out(narrow(file), std::ios::binary);
+        out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+    }
+    setAliasFile(L"");
+    check(!alarmAliasHasSound(), "an empty scheme entry is no alarm sound");
+    check(!loopAlarmAlias(), "the alias is not played when the scheme has no file for it");
+    setAliasFile(file);
+    check(alarmAliasHasSound(), "the scheme's file for the looping alarm is found");
+    took = timed([&] { started = loopAlarmAlias(); });
+    check(took < 2000, "looping the alias returns at once", std::to_string(took) + " ms");
+    std::printf("NOTE PlaySound(SND_ALIAS | SND_ASYNC | SND_LOOP) returned %s\n", started ? "TRUE" : "FALSE");
+    Sleep(500);
+    took = timed(stopSound);
+    check(took < 2000, "stopping the alias returns at once", std::to_string(took) + " ms");
+    if (!schemeHadOne)
+        RegDeleteTreeW(HKEY_CURRENT_USER, alarmAliasKey);
+    DeleteFileW(file.c_str());
+}
+
 } // namespace
 
 int wmain()
@@ -470,6 +636,8 @@ int wmain()
     testLaunchEnvironment(helper, outFolder);
     testLaunchFailures(outFolder);
     testTopmost();
+    testAlarmWav();
+    testAlarmRinging(outFolder);
 
     std::printf("%s: %d failed\n", failures == 0 ? "OK" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
