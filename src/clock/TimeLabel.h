@@ -109,8 +109,9 @@ class TimeLabel final : public QLabel
     // Keeps each part's pixels for every number it shows.
     void cutFaces(Faces& faces, const QString& shown, int numbers, const QRect& outer);
     bool facesCanShow(const Look& look, const QString& shape) const;
-    // The format of the window's buffer where faces can be copied into it, else Format_Invalid.
-    QImage::Format bufferFormat();
+    // The format of the window's buffer where faces can be copied into it, else Format_Invalid; none while
+    // the window has no buffer yet.
+    std::optional<QImage::Format> bufferFormat();
     // The label as QLabel draws it showing `shows`: the device pixels `part` of the window's buffer, in
     // `format`.
     QImage drawAs(const QString& shows, const Look& look, QImage::Format format, const QRect& part);

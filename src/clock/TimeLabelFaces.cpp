@@ -129,8 +129,16 @@ bool TimeLabel::facesCanShow(const Look& look, const QString& shape) const
 void TimeLabel::makeFaces()
 {
     m_facesQueued = false;
+    // Before the window is first painted its buffer has no format yet. Nothing in the look changes when
+    // it gets one, so faces kept now would leave QLabel painting every second for good: the next second
+    // asks again instead.
+    const std::optional<QImage::Format> format = bufferFormat();
+    if (!format) {
+        m_faces.reset();
+        return;
+    }
     const QString shown = text();
-    Faces faces{currentLook(windowPixelRatio()), withDigits(shown, 0), bufferFormat(), {}};
+    Faces faces{currentLook(windowPixelRatio()), withDigits(shown, 0), *format, {}};
     qsizetype longest = 0;
     for (const auto& group : digitGroups(shown))
         longest = std::max(longest, group.second);
@@ -234,7 +242,7 @@ void TimeLabel::cutFaces(Faces& faces, const QString& shown, int numbers, const 
     }
 }
 
-QImage::Format TimeLabel::bufferFormat()
+std::optional<QImage::Format> TimeLabel::bufferFormat()
 {
     // Read in a paint cycle of its own and never kept. A window with alpha has its buffer cleared by
     // each paint cycle over the whole logical rectangle, wider at some scales than the columns a second
@@ -242,7 +250,9 @@ QImage::Format TimeLabel::bufferFormat()
     QBackingStore* store = backingStore();
     const QWindow* handle = window()->windowHandle();
     // A buffer never sized is none yet: Qt's own cycle would follow a null device at other scales.
-    if (!store || store->size().isEmpty() || !handle || handle->format().hasAlpha())
+    if (!store || store->size().isEmpty() || !handle)
+        return std::nullopt;
+    if (handle->format().hasAlpha())
         return QImage::Format_Invalid;
     store->beginPaint(QRegion());
     const QImage* buffer = currentBuffer(store);

@@ -95,6 +95,17 @@ struct SideBySide
         plain->setText(text);
         plain->repaint();
     }
+
+    // Both labels show texts[from] onward; the first text at which the screen differs, or none.
+    QString firstDifference(const QStringList& texts, qsizetype from)
+    {
+        for (qsizetype i = from; i < texts.size(); ++i) {
+            show(texts[i]);
+            if (shown(timeLabel) != shown(plain))
+                return texts[i];
+        }
+        return QString();
+    }
 };
 
 QStringList seconds(const QString& from, int count, const QString& format,
@@ -291,11 +302,27 @@ class TestTimeLabel : public QObject
         QTRY_COMPARE(labels.window.backingStore()->size(), designed);
         labels.show(texts[20]);
         const int painted = labels.timeLabel->plainPaints();
-        for (qsizetype i = 21; i < texts.size(); ++i) {
+        QCOMPARE(labels.firstDifference(texts, 21), QString());
+        QCOMPARE(labels.timeLabel->plainPaints(), painted);
+    }
+
+    // The clock sets its first seconds before its window opens, when the window has no buffer yet; the
+    // seconds after it opens still come from faces, not from QLabel.
+    void putsSecondsAfterStartingHidden_data() { staysInsideTheWindowsBuffer_data(); }
+
+    void putsSecondsAfterStartingHidden()
+    {
+        QFETCH(qreal, scale);
+        SideBySide labels(
+            Look{designFont(QStringLiteral("Arial"), 26.25, true), green, black, QSize(157, 45)}, scale);
+        const QStringList texts = seconds(QStringLiteral("08:29:55"), 20, QStringLiteral("HH:mm:ss"));
+        for (qsizetype i = 0; i < 3; ++i)
             labels.show(texts[i]);
-            if (labels.shown(labels.timeLabel) != labels.shown(labels.plain))
-                QFAIL(qPrintable(QStringLiteral("differs at ") + texts[i]));
-        }
+        labels.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&labels.window));
+        labels.show(texts[3]);
+        const int painted = labels.timeLabel->plainPaints();
+        QCOMPARE(labels.firstDifference(texts, 4), QString());
         QCOMPARE(labels.timeLabel->plainPaints(), painted);
     }
 
