@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QShortcut>
 #include <QStyle>
 #include <QWidget>
@@ -210,6 +211,11 @@ void installFactory()
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(accessibleFactory);
+        // Qt 6.8 makes an interface for each widget as it is made, before its role is given; the one
+        // replaced below may already be known to the screen reader, and Qt's bridge then writes a line for
+        // each question about it. Those lines are the bridge's chatter, not a failure of the program's:
+        // the screen reader asks again and gets the new one. QT_LOGGING_RULES still shows them.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.accessibility.atspi.warning=false"));
         handlerBefore() = QAccessible::installUpdateHandler(tellScreenReader);
     }
     installed = true;
