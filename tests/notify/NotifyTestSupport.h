@@ -5,6 +5,7 @@
 #include "support/Fakes.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,7 +26,12 @@ struct NotifyFixture
         for (int n = 1; n <= AlarmTable::slotCount; ++n)
             table.slot(n).number = QString::number(n);
     }
-    ~NotifyFixture() { delete window.data(); }
+    ~NotifyFixture()
+    {
+        delete window.data();
+        // A window closed earlier goes now, with its deferred delete, while the fakes it answers to live.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The window as created: a pointer the optimiser knows is set, unlike one read back from `window`.
     NotificationWindow* open(int slot)
