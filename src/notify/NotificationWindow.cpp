@@ -229,6 +229,11 @@ void NotificationWindow::buildSnooze()
         m_snoozeMinutes->setItemData(m_snoozeMinutes->count() - 1, QStringLiteral("%1 minutes").arg(minutes),
                                      Qt::AccessibleTextRole);
     }
+    // Orca finds no value in a drop-down list that Qt offers no selection of: the choice, in minutes, is its
+    // description too, read with it as it takes the keyboard.
+    connect(m_snoozeMinutes, &QComboBox::currentIndexChanged, m_snoozeMinutes, [box = m_snoozeMinutes](int index) {
+        box->setAccessibleDescription(box->itemData(index, Qt::AccessibleTextRole).toString());
+    });
     m_snoozeMinutes->setCurrentIndex(m_snoozeMinutes->findData(defaultSnoozeMinutes));
     // Screen readers on Linux name a drop-down list by the label it is the buddy of; Windows by this name.
     m_snoozeMinutes->setAccessibleName(QStringLiteral("Snooze minutes"));
@@ -237,8 +242,9 @@ void NotificationWindow::buildSnooze()
                              place::snoozeMinutesLabel);
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     unit->setBuddy(m_snoozeMinutes);
-    // Read with the list, not among the texts said as the alarm opens.
+    // Read with the list, by the list's whole name, not among the texts said as the alarm opens.
     makeDecorative(unit);
+    unit->setAccessibleName(QStringLiteral("Snooze minutes"));
 }
 
 void NotificationWindow::nameControls()

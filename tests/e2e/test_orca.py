@@ -272,6 +272,35 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.assertEqual(self.heard(), [], f"speech during {quiet_for:.1f} s of nothing new")
         self.assertTrue(app.running())
 
+    def test_the_snooze_and_its_minutes_are_named_and_read(self):
+        second = int(time.time()) + 15
+        app, clock = self.start_and_focus(a11y.alarm_store(6, second, "Nap", "Wake up"))
+        self.x.wait_window(NOTIFICATION + "Nap", timeout=second - time.time() + 5)
+        self.wait_heard(lambda text: says(text, "Wake up"), "the alarm's message")
+        # The window opens with the message focused; the snooze comes after the design's controls, so going
+        # backwards from the message the first control met is its minutes.
+        self.wait_quiet()
+        self.press("shift+Tab")
+        self.wait_heard(lambda text: says(text, "10 minutes"), "the minutes chosen")
+        said = " ".join(text for _, text in self.heard())
+        self.assertTrue(says(said, "Snooze minutes combo box"), said)
+        # Each choice is read in full as the user goes through the open list, and the one taken with the box.
+        self.press("alt+Down")
+        self.wait_heard(lambda text: says(text, "List with 5 items"), "the open list")
+        self.press("Down")
+        self.wait_heard(lambda text: says(text, "15 minutes"), "the next choice")
+        self.press("Return")
+        self.wait_heard(lambda text: says(text, "15 minutes"), "the choice taken")
+        said = " ".join(text for _, text in self.heard())
+        self.assertTrue(says(said, "Snooze minutes combo box"), said)
+        self.press("shift+Tab")
+        _, button = self.wait_heard(lambda text: "push button" in text, "the snooze button")
+        self.assertTrue(says(button, "Snooze push button"), button)
+        # Snoozed, the window closes and the clock goes on.
+        self.x.run("xdotool", "key", "space")
+        self.x.wait_no_window(NOTIFICATION + "Nap")
+        self.assertTrue(app.running())
+
 
 if __name__ == "__main__":
     harness.main()
