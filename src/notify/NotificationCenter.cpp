@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace qmbbd {
 
 NotificationCenter::NotificationCenter(const Services& services, AlarmTable& table, QWidget* clockWindow,
@@ -37,10 +39,19 @@ void NotificationCenter::showMissed(int slot, const QString& dueText)
 
 void NotificationCenter::reopenSnoozed(qint64 second)
 {
+    // Asked every second: until the earliest delay is over there is nothing to look at. A snooze dropped
+    // since costs one look at its time.
+    if (second < m_nextSnoozeDue)
+        return;
+    m_nextSnoozeDue = noSnoozeDue;
     for (int n = 1; n <= AlarmTable::slotCount; ++n) {
         AlarmSlot& alarm = m_table.slot(n);
-        if (!alarm.isSnoozed() || alarm.snoozedUntil.toSecsSinceEpoch() > second)
+        if (!alarm.isSnoozed())
             continue;
+        if (const qint64 due = alarm.snoozedUntil.toSecsSinceEpoch(); due > second) {
+            m_nextSnoozeDue = std::min(m_nextSnoozeDue, due);
+            continue;
+        }
         const QString from = alarm.snoozedFrom;
         alarm.dropSnooze();
         present(n, QString(), from);
@@ -53,6 +64,7 @@ void NotificationCenter::snooze(int slot, int minutes)
     const QDateTime now = m_services.time.now();
     alarm.snoozedUntil = now.addMSecs(-now.time().msec()).addSecs(qint64(minutes) * 60);
     alarm.snoozedFrom = m_dueTexts[std::size_t(slot - 1)];
+    m_nextSnoozeDue = std::min(m_nextSnoozeDue, alarm.snoozedUntil.toSecsSinceEpoch());
 }
 
 void NotificationCenter::present(int slot, const QString& missedAt, const QString& snoozedFrom)

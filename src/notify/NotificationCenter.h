@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <limits>
 
 class QWidget;
 
@@ -47,6 +48,9 @@ class NotificationCenter final : public QObject
     std::array<QPointer<NotificationWindow>, 10> m_windows;
     // The time text each open window's alarm was first due at, which a snooze carries on.
     std::array<QString, 10> m_dueTexts;
+    // The second the earliest snooze is over, seconds since 1970-01-01 00:00 UTC; none: never.
+    static constexpr qint64 noSnoozeDue = std::numeric_limits<qint64>::max();
+    qint64 m_nextSnoozeDue = noSnoozeDue;
 };
 
 } // namespace qmbbd

@@ -104,6 +104,8 @@ class SnoozeTest : public QObject
     void missedAlarmSnoozesFromItsDueTime();
     void dropped_data();
     void dropped();
+    void eachSnoozeReopensAtItsOwnSecond_data();
+    void eachSnoozeReopensAtItsOwnSecond();
 };
 
 void SnoozeTest::sitsInTheFreeSpace()
@@ -370,6 +372,63 @@ void SnoozeTest::dropped()
     c.fakes.time.advance(10 * 60);
     c.center.reopenSnoozed(c.now());
     QVERIFY(!c.center.window(3));
+}
+
+void SnoozeTest::eachSnoozeReopensAtItsOwnSecond_data()
+{
+    QTest::addColumn<int>("teaMinutes");
+    QTest::addColumn<int>("breadMinutes");
+    QTest::addColumn<bool>("teaSwitchedOff");
+    // Seconds after Tea fired; -1: never.
+    QTest::addColumn<int>("teaBack");
+    QTest::addColumn<int>("breadBack");
+    QTest::newRow("the later set first") << 10 << 5 << false << 620 << 320;
+    QTest::newRow("the earlier set first") << 5 << 10 << false << 320 << 620;
+    QTest::newRow("the earliest switched off") << 5 << 10 << true << -1 << 620;
+}
+
+// The centre looks at the slots only once the earliest delay is over: each snooze still comes back on its
+// own second, whichever was set first and whatever was dropped before.
+void SnoozeTest::eachSnoozeReopensAtItsOwnSecond()
+{
+    QFETCH(int, teaMinutes);
+    QFETCH(int, breadMinutes);
+    QFETCH(bool, teaSwitchedOff);
+    QFETCH(int, teaBack);
+    QFETCH(int, breadBack);
+    Clock c;
+    AlarmSlot& bread = c.table.slot(5);
+    bread.name = QStringLiteral("Bread");
+    bread.time = bread.firedText = QStringLiteral("7:30:00 AM");
+    bread.enabled = bread.displayMessage = true;
+    c.table.applyArmingRule();
+    const qint64 fired = c.now();
+    // Both snoozed 20 s after firing: Tea first.
+    c.fireAndSnooze(teaMinutes);
+    c.center.showSlot(5);
+    QPointer<NotificationWindow> window = c.center.window(5);
+    QVERIFY(window);
+    choose(window, breadMinutes);
+    snoozeButton(window)->click();
+    QTRY_VERIFY(window.isNull());
+    if (teaSwitchedOff) {
+        c.table.slot(3).enabled = false;
+        c.table.applyArmingRule();
+    }
+
+    QHash<int, int> back{{3, -1}, {5, -1}};
+    while (c.now() < fired + 700) {
+        c.fakes.time.advance(1);
+        c.center.reopenSnoozed(c.now());
+        for (int slot : {3, 5}) {
+            if (NotificationWindow* open = c.center.window(slot)) {
+                back[slot] = int(c.now() - fired);
+                delete open;
+            }
+        }
+    }
+    QCOMPARE(back[3], teaBack);
+    QCOMPARE(back[5], breadBack);
 }
 
 QTEST_MAIN(SnoozeTest)
