@@ -17,9 +17,10 @@ import harness
 from a11y import EDITOR, NOTIFICATION, SETTINGS
 
 # One entry of the debug file starts with its stamp; an utterance may go on over several lines. The words
-# are quoted, and the voice may follow them.
+# are quoted, and the voice may follow them (Orca 48 nests the voice's family in it).
 ENTRY = re.compile(r"^(?=\d\d:\d\d:\d\d\.\d+ - )", re.MULTILINE)
-SPEECH = re.compile(r"(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: ?\[?\{[^{}]*\}\]?)?\s*", re.DOTALL)
+SPEECH = re.compile(r"(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: ?\[?\{(?:[^{}]|\{[^{}]*\})*\}\]?)?\s*",
+                    re.DOTALL)
 TIME = re.compile(r"\b(\d\d):(\d\d):(\d\d)\b")
 RUN_ORCA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_orca.py")
 SPEECHD_MODULES = "/usr/lib/speech-dispatcher-modules"
@@ -272,6 +273,11 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.assertEqual(self.heard(), [], f"speech during {quiet_for:.1f} s of nothing new")
         self.assertTrue(app.running())
 
+    def assert_said_combo_box(self, name):
+        """Since the mark: `name`, then the role (Orca 48 on Qt 6.8 puts the shown value between them)."""
+        said = " ".join(text for _, text in self.heard())
+        self.assertTrue(says(said, name) and "combo box" in said.split(name, 1)[-1], said)
+
     def test_the_snooze_and_its_minutes_are_named_and_read(self):
         second = int(time.time()) + 15
         app, clock = self.start_and_focus(a11y.alarm_store(6, second, "Nap", "Wake up"))
@@ -282,8 +288,7 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.wait_quiet()
         self.press("shift+Tab")
         self.wait_heard(lambda text: says(text, "10 minutes"), "the minutes chosen")
-        said = " ".join(text for _, text in self.heard())
-        self.assertTrue(says(said, "Snooze minutes combo box"), said)
+        self.assert_said_combo_box("Snooze minutes")
         # Each choice is read in full as the user goes through the open list, and the one taken with the box.
         self.press("alt+Down")
         self.wait_heard(lambda text: says(text, "List with 5 items"), "the open list")
@@ -291,8 +296,7 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.wait_heard(lambda text: says(text, "15 minutes"), "the next choice")
         self.press("Return")
         self.wait_heard(lambda text: says(text, "15 minutes"), "the choice taken")
-        said = " ".join(text for _, text in self.heard())
-        self.assertTrue(says(said, "Snooze minutes combo box"), said)
+        self.assert_said_combo_box("Snooze minutes")
         self.press("shift+Tab")
         _, button = self.wait_heard(lambda text: "push button" in text, "the snooze button")
         self.assertTrue(says(button, "Snooze push button"), button)
