@@ -36,8 +36,9 @@ for file in "${expected[@]}"; do
 done
 
 depends="$(dpkg-deb -f "$deb" Depends)"
+# Debian 13 renamed some libraries for 64-bit time (libqt6core6t64): either name will do.
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libc6 qt6-qpa-plugins; do
-  grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+  grep -qE "\b$library(t64)?\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
 recommends="$(dpkg-deb -f "$deb" Recommends)"
