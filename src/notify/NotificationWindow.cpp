@@ -229,10 +229,11 @@ void NotificationWindow::buildSnooze()
         m_snoozeMinutes->setItemData(m_snoozeMinutes->count() - 1, QStringLiteral("%1 minutes").arg(minutes),
                                      Qt::AccessibleTextRole);
     }
-    // Orca finds no value in a drop-down list that Qt offers no selection of: the choice, in minutes, is its
-    // description too, read with it as it takes the keyboard.
+    // Orca finds no value in a drop-down list that Qt offers no selection of, and Qt names a list by its shown
+    // text on Linux: what the list does and its choice are its description too, read as it takes the keyboard.
     connect(m_snoozeMinutes, &QComboBox::currentIndexChanged, m_snoozeMinutes, [box = m_snoozeMinutes](int index) {
-        box->setAccessibleDescription(box->itemData(index, Qt::AccessibleTextRole).toString());
+        const QString minutes = box->itemData(index, Qt::AccessibleTextRole).toString();
+        box->setAccessibleDescription(QStringLiteral("Snooze for %1").arg(minutes));
     });
     m_snoozeMinutes->setCurrentIndex(m_snoozeMinutes->findData(defaultSnoozeMinutes));
     // Screen readers on Linux name a drop-down list by the label it is the buddy of; Windows by this name.

@@ -162,8 +162,8 @@ void SnoozeTest::readOutForScreenReaders()
     QVERIFY(!button->text(QAccessible::Description).isEmpty());
     QCOMPARE(snoozeButton(f.window)->shortcut(), QKeySequence(QStringLiteral("Alt+S")));
 
-    // "Snooze minutes combo box, 10 minutes": named by its label's whole name, its choice read with it
-    // (Orca reads the description where Qt offers it no value).
+    // "Snooze minutes combo box, Snooze for 10 minutes": named by its label's whole name, its choice read
+    // with it (Orca reads the description where Qt offers it no value).
     QComboBox* minutes = minutesBox(f.window);
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(minutes);
     QCOMPARE(box->role(), QAccessible::ComboBox);
@@ -171,10 +171,10 @@ void SnoozeTest::readOutForScreenReaders()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Snooze minutes"));
     QCOMPARE(box->text(QAccessible::Value), QStringLiteral("10"));
-    QCOMPARE(box->text(QAccessible::Description), QStringLiteral("10 minutes"));
+    QCOMPARE(box->text(QAccessible::Description), QStringLiteral("Snooze for 10 minutes"));
     choose(f.window, 30);
     QCOMPARE(box->text(QAccessible::Value), QStringLiteral("30"));
-    QCOMPARE(box->text(QAccessible::Description), QStringLiteral("30 minutes"));
+    QCOMPARE(box->text(QAccessible::Description), QStringLiteral("Snooze for 30 minutes"));
     // The choices, as a screen reader lists them from the drop-down.
     QAccessibleInterface* list = box->child(0);
     QVERIFY(list);
