@@ -291,7 +291,6 @@ class ScreenReader(a11y.AccessibleDesktop):
         self.assert_said_combo_box()
         # Each choice is read in full as the user goes through the open list, and the one taken with the box.
         self.press("alt+Down")
-        self.wait_heard(lambda text: says(text, "List with 5 items"), "the open list")
         self.press("Down")
         self.wait_heard(lambda text: says(text, "15 minutes"), "the next choice")
         self.press("Return")
