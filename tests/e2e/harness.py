@@ -38,6 +38,7 @@ SCREEN_SIZE = (1280, 1024)
 # The window managers a session can run (QMBBD_E2E_DESKTOP): GNOME's on X11 and on Wayland (through
 # its Xwayland), KDE Plasma's with the Breeze decoration, Xfce's, and openbox.
 DESKTOPS = ("openbox", "xfwm4", "kwin", "mutter-x11", "mutter-wayland")
+MUTTER_FRAMES = "/usr/libexec/mutter-x11-frames"
 
 _PR_SET_PDEATHSIG = 1
 _SESSIONS = []  # live XSessions, torn down on SIGTERM
@@ -299,6 +300,15 @@ class XSession:
 
     def _start_mutter_x11(self):
         self._start_wm("mutter", ["mutter", "--x11", "--sm-disable"])
+        self._wait_mutter_frames()
+
+    def _wait_mutter_frames(self):
+        """Mutter 44 and later draw X11 frames in a client of their own, started after mutter says it is
+        ready; until it runs, windows are placed as if they had no frame."""
+        if not os.path.exists(MUTTER_FRAMES):
+            return
+        wait_until(lambda: subprocess.run(["pgrep", "-f", MUTTER_FRAMES], capture_output=True).returncode == 0,
+                   timeout=30, message="mutter's frames client")
 
     def _start_mutter_wayland(self):
         # A headless GNOME Wayland session: the X side is mutter's Xwayland, found through the
