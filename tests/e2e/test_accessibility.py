@@ -34,7 +34,7 @@ _NOTIFICATION_HEAD = ["Alarm message", "OK", "Auto Close", "Alarm name", "Comman
 _NOTIFICATION_MIDDLE = ["Left alarm marks", "Auto close caption", "Auto close countdown", "Right alarm marks"]
 _NOTIFICATION_TAIL = ["Left alarm number", "Right alarm number"]
 # A slot's window ends with its snooze and the minutes list, which is named by its value on Linux and
-# labelled by the "minutes" after it.
+# labelled by the "minutes" after it, whose accessible name is "Snooze minutes".
 SLOT_NOTIFICATION_ORDER = (_NOTIFICATION_HEAD + _NOTIFICATION_MIDDLE + ["RUN NOW"] + _NOTIFICATION_TAIL
                            + ["Snooze", "10"])
 TEST_NOTIFICATION_ORDER = _NOTIFICATION_HEAD + ["Run Command"] + _NOTIFICATION_MIDDLE + _NOTIFICATION_TAIL
@@ -89,12 +89,14 @@ class Accessibility(a11y.AccessibleDesktop):
             self.wait_focus(caption, expected)
 
     def check_snooze_minutes(self, caption):
-        """The snooze's list is labelled "minutes" and its choices read in full."""
+        """The snooze's list is labelled "Snooze minutes", says what it does with its choice, and its choices
+        are read in full."""
         combos = [node for node, _ in walk(self.window(caption)) if node.getRole() == pyatspi.ROLE_COMBO_BOX]
         self.assertEqual(len(combos), 1)
         labels = [rel.getTarget(0).name for rel in combos[0].getRelationSet()
                   if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY]
-        self.assertEqual(labels, ["minutes"])
+        self.assertEqual(labels, ["Snooze minutes"])
+        self.assertEqual(combos[0].description, "Snooze for 10 minutes")
         choices = []
         stack = [combos[0]]
         while stack:
