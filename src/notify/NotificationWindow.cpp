@@ -237,15 +237,16 @@ void NotificationWindow::buildSnooze()
     });
     m_snoozeMinutes->setCurrentIndex(m_snoozeMinutes->findData(defaultSnoozeMinutes));
     // Screen readers on Linux name a drop-down list by the label it is the buddy of; Windows by this name.
-    m_snoozeMinutes->setAccessibleName(QStringLiteral("Snooze minutes"));
-    m_snoozeMinutes->view()->setAccessibleName(QStringLiteral("Snooze minutes"));
+    const QString listName = QStringLiteral("Snooze minutes");
+    m_snoozeMinutes->setAccessibleName(listName);
+    m_snoozeMinutes->view()->setAccessibleName(listName);
     QLabel* unit = makeLabel(this, QStringLiteral("SNOOZE_MINUTES_LABEL"), QStringLiteral("minutes"),
                              place::snoozeMinutesLabel);
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     unit->setBuddy(m_snoozeMinutes);
     // Read with the list, by the list's whole name, not among the texts said as the alarm opens.
     makeDecorative(unit);
-    unit->setAccessibleName(QStringLiteral("Snooze minutes"));
+    unit->setAccessibleName(listName);
 }
 
 void NotificationWindow::nameControls()

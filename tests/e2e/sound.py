@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 try:
     import x11_harness as harness  # the name the Wine harness loads the Linux harness under
@@ -87,3 +88,10 @@ class Recorder:
         harness.stop(self.proc)
         self.thread.join(timeout=5)
         self.proc.stdout.close()
+
+
+def require_tools():
+    """Skips the test file where the sound server or its recorder is not installed."""
+    for program in ("pulseaudio", "parec", "pactl"):
+        if not shutil.which(program):
+            raise unittest.SkipTest(f"{program} is not installed (Debian: pulseaudio pulseaudio-utils)")

@@ -63,7 +63,7 @@ class AlarmMissed(harness.E2ETest):
         self.assertEqual(self.x.find_windows(caption), [wid])
         with open(marker, encoding="ascii") as f:
             self.assertEqual(len(f.read().split()), 1)
-        self.x.click(wid, (6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)  # OK_BUTTON
+        self.x.click(wid, *harness.NOTIFICATION_OK_AT)
         self.x.wait_no_window(caption)
         saved = app.read_store_once_written("ALARM_2-NOTIFICATION-MESSAGE-Left")
         self.assertEqual(saved.get("ALARM_2_MESSAGE_AUTO_CLOSE_TICKBOX"), "1")

@@ -2,17 +2,14 @@
 null sink is recorded (parec) and its level measured."""
 
 import os
-import shutil
 import signal
 import time
-import unittest
 
 import harness
-from sound import HEARD, SILENT, Recorder, SoundServer
+from sound import HEARD, SILENT, Recorder, SoundServer, require_tools
 from test_notification import CAPTION, alarm_store
 
-# OK_BUTTON and ALARM_NAME_TEXTBOX, in pixels of the client area (twips / 15).
-OK_AT = ((6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
+# ALARM_NAME_TEXTBOX, in pixels of the client area (twips / 15).
 NAME_AT = ((1440 + 5775 // 2) // 15, (600 + 465 // 2) // 15)
 
 
@@ -24,9 +21,7 @@ def wait_past(moment):
 class AlarmSound(harness.E2ETest):
     @classmethod
     def setUpClass(cls):
-        for program in ("pulseaudio", "parec", "pactl"):
-            if not shutil.which(program):
-                raise unittest.SkipTest(f"{program} is not installed (Debian: pulseaudio pulseaudio-utils)")
+        require_tools()
         super().setUpClass()
 
     def setUp(self):
@@ -68,7 +63,7 @@ class AlarmSound(harness.E2ETest):
         wait_past(shown + 9.1)
         self.assert_heard(shown + 7, shown + 9, "7 to 9 s after the window opened")
 
-        self.x.click(wid, *OK_AT)
+        self.x.click(wid, *harness.NOTIFICATION_OK_AT)
         clicked = time.time()
         self.x.wait_no_window(CAPTION)
         wait_past(clicked + 3)
@@ -99,7 +94,7 @@ class AlarmSound(harness.E2ETest):
         app, wid, shown = self.start_alarm(pulse_server=missing)
         # The clock goes on ticking: its window and the alarm's answer at once.
         self.x.click(wid, *NAME_AT)
-        self.x.click(wid, *OK_AT)
+        self.x.click(wid, *harness.NOTIFICATION_OK_AT)
         self.x.wait_no_window(CAPTION, timeout=3)
         lines = [line for line in app.stderr_text().splitlines() if "alarm sound" in line]
         self.assertEqual(len(lines), 1, app.stderr_text())

@@ -73,8 +73,7 @@ class Notification(harness.E2ETest):
         self.assertEqual(self.x.find_windows(CAPTION), [wid])
         self.assert_above(clock_wid, wid)
 
-        # OK_BUTTON: 6480, 2400 twips, 1935 x 495.
-        self.x.click(wid, (6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
+        self.x.click(wid, *harness.NOTIFICATION_OK_AT)
         self.x.wait_no_window(CAPTION)
 
         saved = app.read_store_once_written("ALARM_1_MESSAGE_AUTO_CLOSE_TICKBOX")

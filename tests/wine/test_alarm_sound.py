@@ -3,10 +3,8 @@ plays it into a PulseAudio of the test's own, whose null sink is recorded. It ri
 open and falls silent at OK."""
 
 import os
-import shutil
 import sys
 import time
-import unittest
 
 import harness
 from test_alarm import LEAD_SECONDS, NAME, NOTIFICATION_CAPTION, shown_time
@@ -14,8 +12,6 @@ from test_alarm import LEAD_SECONDS, NAME, NOTIFICATION_CAPTION, shown_time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import sound  # noqa: E402  (beside the Linux harness)
 
-# OK_BUTTON, in pixels of the client area (twips / 15).
-OK_AT = ((6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
 # Wine's driver buffers more than libcanberra does: the sound may reach the sink this much later.
 WINE_LATENCY = 1.5
 
@@ -23,9 +19,7 @@ WINE_LATENCY = 1.5
 class AlarmSound(harness.WineTest):
     @classmethod
     def setUpClass(cls):
-        for program in ("pulseaudio", "parec", "pactl"):
-            if not shutil.which(program):
-                raise unittest.SkipTest(f"{program} is not installed (Debian: pulseaudio pulseaudio-utils)")
+        sound.require_tools()
         super().setUpClass()
 
     def test_rings_while_the_window_is_open_and_ok_silences_it(self):
@@ -51,7 +45,7 @@ class AlarmSound(harness.WineTest):
         # Still ringing late in those seconds: it loops.
         self.assertGreaterEqual(recorder.level(shown + 4, shown + 6), sound.HEARD, "the sound stopped by itself")
 
-        self.wine.click(NOTIFICATION_CAPTION, *OK_AT)
+        self.wine.click(NOTIFICATION_CAPTION, *harness.x11.NOTIFICATION_OK_AT)
         answered = time.time()
         self.wine.wait_no_window(NOTIFICATION_CAPTION)
         harness.wait_until(lambda: time.time() > answered + WINE_LATENCY + 2, timeout=10, message="after OK")
