@@ -38,7 +38,6 @@ SCREEN_SIZE = (1280, 1024)
 # The window managers a session can run (QMBBD_E2E_DESKTOP): GNOME's on X11 and on Wayland (through
 # its Xwayland), KDE Plasma's with the Breeze decoration, Xfce's, and openbox.
 DESKTOPS = ("openbox", "xfwm4", "kwin", "mutter-x11", "mutter-wayland")
-MUTTER_FRAMES = "/usr/libexec/mutter-x11-frames"
 # OK_BUTTON of a notification window (6480, 2400 twips, 1935 x 495), its middle in client pixels.
 NOTIFICATION_OK_AT = ((6480 + 1935 // 2) // 15, (2400 + 495 // 2) // 15)
 
@@ -302,27 +301,6 @@ class XSession:
 
     def _start_mutter_x11(self):
         self._start_wm("mutter", ["mutter", "--x11", "--sm-disable"])
-        self._wait_mutter_frames()
-
-    def _wait_mutter_frames(self):
-        """Mutter 44 and later draw X11 frames in a client of their own, started after mutter says it is
-        ready; until it runs, windows are placed as if they had no frame."""
-        if not os.path.exists(MUTTER_FRAMES):
-            return
-        ours = f"DISPLAY={self.display}".encode()
-
-        def running():
-            # This session's, not another suite's on another display.
-            found = subprocess.run(["pgrep", "-f", MUTTER_FRAMES], capture_output=True, text=True).stdout.split()
-            for pid in found:
-                try:
-                    with open(f"/proc/{pid}/environ", "rb") as f:
-                        if ours in f.read().split(b"\0"):
-                            return True
-                except OSError:
-                    pass
-            return False
-        wait_until(running, timeout=30, message="mutter's frames client")
 
     def _start_mutter_wayland(self):
         # A headless GNOME Wayland session: the X side is mutter's Xwayland, found through the
